@@ -1,0 +1,339 @@
+#include "controls.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+namespace formkit {
+
+// ---------------------------------------------------------------- Control
+
+Control::Control(Container& parent, QWidget* widget, const Rect& rect)
+    : form_(parent.form()), widget_(widget), rect_(rect)
+{
+    widget_->setFocusPolicy(Qt::NoFocus);
+    form_.adopt(*this);
+}
+
+Control::~Control()
+{
+    // The window deletes the widget after its members; no handler may run meanwhile.
+    if (widget_)
+        widget_->disconnect();
+}
+
+void Control::finish(const std::optional<FontSpec>& font, bool visible, bool enabled)
+{
+    // A control without a font of its own uses its window's font, not its container's.
+    widget_->setFont(font ? gothic(*font) : form_.controlFont());
+    placeWidget();
+    setEnabled(enabled);
+    setVisible(visible);
+}
+
+void Control::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (!visible)
+        form_.focusAwayFrom(*this);
+    widget_->setVisible(visible);
+}
+
+void Control::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    if (!enabled)
+        form_.focusAwayFrom(*this);
+    widget_->setEnabled(enabled);
+}
+
+void Control::setLeft(int twips)
+{
+    rect_.left = twips;
+    placeWidget();
+}
+
+void Control::setTop(int twips)
+{
+    rect_.top = twips;
+    placeWidget();
+}
+
+void Control::setWidth(int twips)
+{
+    rect_.width = twips;
+    placeWidget();
+}
+
+void Control::setHeight(int twips)
+{
+    rect_.height = twips;
+    placeWidget();
+}
+
+void Control::placeWidget() { widget_->setGeometry(toPixels(rect_)); }
+
+// ---------------------------------------------------------------- Label
+
+namespace {
+class ClickLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        pressed_ = e->button() == Qt::LeftButton;
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        // A click: pressed and released over the label with the left button.
+        const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed_ = false;
+        e->accept();
+        if (click && clicked)
+            clicked();
+    }
+
+private:
+    bool pressed_ = false;
+};
+
+void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = w->palette();
+    if (p.color(role) == colour)
+        return;
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+}  // namespace
+
+Label::Label(Container& parent, const LabelSpec& spec)
+    : Control(parent, new ClickLabel(parent.inner()), spec.rect),
+      label_(static_cast<QLabel*>(widget_)),
+      autoSize_(spec.autoSize)
+{
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(spec.align | Qt::AlignTop);
+    label_->setIndent(0);
+    label_->setMargin(0);
+    label_->setAutoFillBackground(true);
+    if (spec.border) {
+        label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label_->setLineWidth(1);
+    }
+    if (spec.back)
+        setPaletteColour(label_, QPalette::Window, *spec.back);
+    if (spec.fore)
+        setPaletteColour(label_, QPalette::WindowText, *spec.fore);
+    if (spec.cursor)
+        label_->setCursor(*spec.cursor);
+    label_->setText(spec.caption);
+    static_cast<ClickLabel*>(label_)->clicked = [this] {
+        if (onClick)
+            onClick();
+    };
+    finish(spec.font, spec.visible, spec.enabled);
+    if (autoSize_)
+        fitToCaption();
+}
+
+QString Label::caption() const { return label_->text(); }
+
+void Label::setCaption(const QString& caption)
+{
+    label_->setText(caption);
+    if (autoSize_)
+        fitToCaption();
+}
+
+QColor Label::backColor() const { return label_->palette().color(QPalette::Window); }
+void Label::setBackColor(const QColor& colour) { setPaletteColour(label_, QPalette::Window, colour); }
+QColor Label::foreColor() const { return label_->palette().color(QPalette::WindowText); }
+void Label::setForeColor(const QColor& colour) { setPaletteColour(label_, QPalette::WindowText, colour); }
+
+void Label::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on)
+        fitToCaption();
+}
+
+void Label::setFont(const QFont& font)
+{
+    label_->setFont(font);
+    if (autoSize_)
+        fitToCaption();
+}
+
+void Label::fitToCaption()
+{
+    const QFontMetricsF metrics(label_->font());
+    const int frame = label_->frameWidth();
+    const int w = int(std::ceil(metrics.horizontalAdvance(label_->text()))) + 2 * frame;
+    const int h = int(std::ceil(metrics.height())) + 2 * frame;
+    rect_.width = pixelsToTwips(w);
+    rect_.height = pixelsToTwips(h);
+    // Keep the left and top edges where the twips put them; the size is exact in pixels.
+    const QRect placed = toPixels(rect_);
+    label_->setGeometry(placed.left(), placed.top(), w, h);
+}
+
+// ---------------------------------------------------------------- CommandButton
+
+CommandButton::CommandButton(Container& parent, const ButtonSpec& spec)
+    : Control(parent, new QPushButton(spec.caption, parent.inner()), spec.rect),
+      button_(static_cast<QPushButton*>(widget_))
+{
+    button_->setAutoDefault(false);
+    button_->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+        if (onClick)
+            onClick();
+    });
+    finish(spec.font, spec.visible, true);
+}
+
+QString CommandButton::caption() const { return button_->text(); }
+
+// ---------------------------------------------------------------- Frame and option buttons
+
+Frame::Frame(Container& parent, const FrameSpec& spec)
+    : Control(parent, new QGroupBox(spec.caption, parent.inner()), spec.rect)
+{
+    finish(spec.font, true, true);
+}
+
+QWidget* Frame::inner() { return widget_; }
+
+OptionButton::OptionButton(Frame& frame, const OptionSpec& spec)
+    : Control(frame, new QRadioButton(spec.caption, frame.inner()), spec.rect),
+      button_(static_cast<QRadioButton*>(widget_))
+{
+    button_->setFocusPolicy(Qt::StrongFocus);
+    button_->setChecked(spec.value);
+    finish(spec.font, true, true);
+}
+
+bool OptionButton::value() const { return button_->isChecked(); }
+QString OptionButton::caption() const { return button_->text(); }
+
+// ---------------------------------------------------------------- TextBox
+
+TextBox::TextBox(Container& parent, const TextBoxSpec& spec)
+    : Control(parent, new QLineEdit(spec.text, parent.inner()), spec.rect),
+      edit_(static_cast<QLineEdit*>(widget_))
+{
+    edit_->setFocusPolicy(Qt::StrongFocus);
+    edit_->setAlignment(spec.align | Qt::AlignVCenter);
+    edit_->setAttribute(Qt::WA_InputMethodEnabled, true);
+    if (spec.maxLength > 0)
+        edit_->setMaxLength(spec.maxLength);
+    // textChanged comes at once for every change, also one a handler writes, and
+    // never for text an input method is still composing.
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
+        if (onChange)
+            onChange();
+    });
+    finish(spec.font, spec.visible, true);
+}
+
+QString TextBox::text() const { return edit_->text(); }
+
+void TextBox::setText(const QString& text) { edit_->setText(text); }
+
+// ---------------------------------------------------------------- PictureBox
+
+namespace {
+// The frame keeps its inner area on its contents, so children are placed from the
+// inner corner and clipped at the inner edges.
+class PictureFrame final : public QFrame {
+public:
+    PictureFrame(QWidget* parent) : QFrame(parent), area(new QWidget(this)) {}
+    QWidget* area;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QFrame::resizeEvent(e);
+        area->setGeometry(contentsRect());
+    }
+};
+}  // namespace
+
+PictureBox::PictureBox(Container& parent, const PictureSpec& spec)
+    : Control(parent, new PictureFrame(parent.inner()), spec.rect),
+      frame_(static_cast<QFrame*>(widget_)),
+      area_(static_cast<PictureFrame*>(widget_)->area)
+{
+    frame_->setFocusPolicy(Qt::StrongFocus);
+    frame_->setAutoFillBackground(true);
+    if (spec.border) {
+        frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame_->setLineWidth(2);
+    }
+    if (spec.back)
+        setPaletteColour(frame_, QPalette::Window, *spec.back);
+    finish(std::nullopt, true, true);
+    area_->setGeometry(frame_->contentsRect());
+}
+
+QColor PictureBox::backColor() const { return frame_->palette().color(QPalette::Window); }
+
+// ---------------------------------------------------------------- MenuItem
+
+MenuItem::MenuItem(Form& form, const QString& caption) : action_(form.menu()->addAction(caption))
+{
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+        if (onClick)
+            onClick();
+    });
+}
+
+QString MenuItem::caption() const { return action_ ? action_->text() : QString(); }
+
+// ---------------------------------------------------------------- Timer
+
+Timer::Timer(Form& form, const TimerSpec& spec)
+    : driver_(form.time().makeTimer([this] {
+          if (enabled_ && onTick)
+              onTick();
+      })),
+      interval_(spec.interval)
+{
+    setEnabled(spec.enabled);
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    restart();
+}
+
+void Timer::setInterval(int ms)
+{
+    interval_ = ms;
+    restart();
+}
+
+void Timer::restart()
+{
+    if (enabled_ && interval_ > 0)
+        driver_->start(interval_);
+    else
+        driver_->stop();
+}
+
+}  // namespace formkit

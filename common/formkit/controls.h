@@ -1,0 +1,240 @@
+#pragma once
+// The controls of the window tables, in the games' terms: twips, RGB colours,
+// captions that hold the state, and handlers named by control and event.
+
+#include "form.h"
+#include "numbers.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace formkit {
+
+/// What every control has: a place and size in twips, visible and enabled.
+class Control {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    virtual ~Control();
+
+    QWidget* widget() const { return widget_; }
+    Form& form() const { return form_; }
+
+    /// The control's own Visible setting; it shows when its window does.
+    bool visible() const { return visible_; }
+    void setVisible(bool visible);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    int left() const { return rect_.left; }
+    int top() const { return rect_.top; }
+    int width() const { return rect_.width; }
+    int height() const { return rect_.height; }
+    Rect rect() const { return rect_; }
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+
+protected:
+    Control(Container& parent, QWidget* widget, const Rect& rect);
+    /// Shared tail of every constructor: font, visibility, place.
+    void finish(const std::optional<FontSpec>& font, bool visible, bool enabled);
+    virtual void placeWidget();
+
+    Form& form_;
+    QWidget* widget_;
+    Rect rect_;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+struct LabelSpec {
+    QString caption;
+    Rect rect;
+    std::optional<FontSpec> font;
+    std::optional<QColor> back;
+    std::optional<QColor> fore;
+    bool border = false;
+    bool autoSize = false;
+    bool visible = true;
+    bool enabled = true;
+    Qt::Alignment align = Qt::AlignLeft;
+    std::optional<Qt::CursorShape> cursor;
+};
+
+class Label : public Control {
+public:
+    Label(Container& parent, const LabelSpec& spec);
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+    /// The caption as a caption number (strict reading).
+    double number() const { return captionNumber(caption()); }
+    /// Writes a number as general number text.
+    void setNumber(double value) { setCaption(numberText(value)); }
+
+    QColor backColor() const;
+    void setBackColor(const QColor& colour);
+    QColor foreColor() const;
+    void setForeColor(const QColor& colour);
+
+    /// On: the size follows the caption. Off: it stays as it is.
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+
+    /// Replaces the font (the size follows when auto-size is on).
+    void setFont(const QFont& font);
+
+    std::function<void()> onClick;
+
+private:
+    void fitToCaption();
+    QLabel* label_;
+    bool autoSize_;
+};
+
+struct ButtonSpec {
+    QString caption;
+    Rect rect;
+    std::optional<FontSpec> font;
+    bool visible = true;
+};
+
+class CommandButton : public Control {
+public:
+    CommandButton(Container& parent, const ButtonSpec& spec);
+    QString caption() const;
+    std::function<void()> onClick;
+
+private:
+    QPushButton* button_;
+};
+
+struct FrameSpec {
+    QString caption;
+    Rect rect;
+    std::optional<FontSpec> font;
+};
+
+/// A frame that holds option buttons, placed from its own top-left corner.
+class Frame : public Control, public Container {
+public:
+    Frame(Container& parent, const FrameSpec& spec);
+    QWidget* inner() override;
+    Form& form() override { return form_; }
+};
+
+struct OptionSpec {
+    QString caption;
+    Rect rect;
+    bool value = false;
+    std::optional<FontSpec> font;
+};
+
+/// An option button; the buttons of one frame exclude one another.
+class OptionButton : public Control {
+public:
+    OptionButton(Frame& frame, const OptionSpec& spec);
+    bool value() const;
+    QString caption() const;
+
+private:
+    QRadioButton* button_;
+};
+
+struct TextBoxSpec {
+    QString text;
+    Rect rect;
+    std::optional<FontSpec> font;
+    Qt::Alignment align = Qt::AlignLeft;
+    int maxLength = 0;  ///< 0: no limit
+    bool visible = true;
+};
+
+/// A one-line text box. Every change of its text runs onChange at once, nested
+/// inside whatever wrote it; writing the text it already holds is no change.
+/// Text an input method is still composing is no change; its commit is.
+class TextBox : public Control {
+public:
+    TextBox(Container& parent, const TextBoxSpec& spec);
+    QString text() const;
+    void setText(const QString& text);
+    QLineEdit* lineEdit() const { return edit_; }
+
+    std::function<void()> onChange;
+
+private:
+    QLineEdit* edit_;
+};
+
+struct PictureSpec {
+    Rect rect;
+    std::optional<QColor> back;
+    bool border = true;
+};
+
+/// A picture area: holds labels, placed from its inner top-left corner and clipped at its edges.
+class PictureBox : public Control, public Container {
+public:
+    PictureBox(Container& parent, const PictureSpec& spec);
+    QWidget* inner() override { return area_; }
+    Form& form() override { return form_; }
+    QColor backColor() const;
+
+private:
+    QFrame* frame_;
+    QWidget* area_;
+};
+
+/// The one item of a window's menu bar.
+class MenuItem {
+public:
+    MenuItem(Form& form, const QString& caption);
+    QString caption() const;
+    QAction* action() const { return action_; }
+    std::function<void()> onClick;
+
+private:
+    QPointer<QAction> action_;
+};
+
+struct TimerSpec {
+    int interval = 0;  ///< milliseconds
+    bool enabled = false;
+};
+
+/// A timer on its window's time source: the first tick one interval after
+/// it is enabled, then one per interval, none once it is disabled.
+class Timer {
+public:
+    Timer(Form& form, const TimerSpec& spec);
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    bool enabled() const { return enabled_; }
+    /// Enabling an enabled timer changes nothing; disabling stops it.
+    void setEnabled(bool enabled);
+    int interval() const { return interval_; }
+    /// A new interval restarts a running timer.
+    void setInterval(int ms);
+
+    std::function<void()> onTick;
+
+private:
+    void restart();
+    std::unique_ptr<TimerDriver> driver_;
+    int interval_;
+    bool enabled_ = false;
+};
+
+}  // namespace formkit

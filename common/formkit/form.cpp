@@ -1,0 +1,188 @@
+#include "form.h"
+
+#include "controls.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+namespace formkit {
+
+namespace {
+Qt::WindowFlags flagsFor(const FormSpec& spec)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowCloseButtonHint;
+    if (spec.minimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (spec.maximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+}  // namespace
+
+Form::Form(Runtime runtime, const FormSpec& spec, QWidget* parent)
+    : QMainWindow(parent, flagsFor(spec)),
+      runtime_(runtime),
+      client_(new QWidget(this)),
+      clientPixels_(twipsToPixels(spec.clientWidth), twipsToPixels(spec.clientHeight)),
+      controlFont_(spec.font ? gothic(*spec.font) : defaultWindowFont()),
+      keyPreview_(spec.keyPreview)
+{
+    setWindowTitle(spec.caption);
+    setFont(controlFont_);
+    setCentralWidget(client_);
+    client_->setAutoFillBackground(true);
+    if (spec.back)
+        setBackColor(*spec.back);
+    if (spec.cursor)
+        setCursor(*spec.cursor);
+    // The controls keep their places when the window is resized: no layout moves them.
+    resize(clientPixels_);
+}
+
+Form::~Form()
+{
+    for (QWidget* w : adopted_)
+        w->removeEventFilter(this);
+}
+
+QColor Form::backColor() const { return client_->palette().color(QPalette::Window); }
+
+void Form::setBackColor(const QColor& colour)
+{
+    QPalette p = client_->palette();
+    p.setColor(QPalette::Window, colour);
+    client_->setPalette(p);
+}
+
+int Form::outerWidth() const { return pixelsToTwips(frameGeometry().width()); }
+
+QMenuBar* Form::menu()
+{
+    hasMenu_ = true;
+    return menuBar();
+}
+
+void Form::setFocusOrder(std::vector<Control*> order)
+{
+    focusOrder_ = std::move(order);
+    for (std::size_t i = 1; i < focusOrder_.size(); ++i)
+        QWidget::setTabOrder(focusOrder_[i - 1]->widget(), focusOrder_[i]->widget());
+}
+
+void Form::focusAwayFrom(Control& control)
+{
+    QWidget* w = control.widget();
+    if (focusWidget() != w && !w->isAncestorOf(focusWidget()))
+        return;
+    // Hand the focus to the next control in the focus order that can take it, as the
+    // system does; with none left, the window itself takes the keys.
+    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), &control);
+    if (at != focusOrder_.end()) {
+        for (std::size_t step = 1; step < focusOrder_.size(); ++step) {
+            Control* next = focusOrder_[(std::size_t(at - focusOrder_.begin()) + step) % focusOrder_.size()];
+            if (next != &control && next->visible() && next->enabled()) {
+                next->widget()->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    w->clearFocus();
+}
+
+void Form::adopt(Control& control)
+{
+    control.widget()->installEventFilter(this);
+    adopted_.push_back(control.widget());
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !loaded_) {
+        loaded_ = true;
+        Form_Load();
+        const int menuHeight = hasMenu_ ? menuBar()->sizeHint().height() : 0;
+        resize(clientPixels_.width(), clientPixels_.height() + menuHeight);
+        QMainWindow::setVisible(true);
+        for (Control* c : focusOrder_) {
+            if (c->visible() && c->enabled()) {
+                c->widget()->setFocus(Qt::ActiveWindowFocusReason);
+                break;
+            }
+        }
+        return;
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void Form::Form_KeyDown(int, Qt::KeyboardModifiers) {}
+
+void Form::previewKey(QKeyEvent* event)
+{
+    Form_KeyDown(virtualKeyCode(event->key()), event->modifiers());
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key goes to the focused control first; key preview sees it there, before the control does.
+    if (keyPreview_ && event->type() == QEvent::KeyPress && watched == focusWidget())
+        previewKey(static_cast<QKeyEvent*>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    // Reached directly when no control has the focus; a key a focused control passed on
+    // has been previewed on that control already.
+    QWidget* focused = focusWidget();
+    if (keyPreview_ && (focused == nullptr || focused == this))
+        previewKey(event);
+    QMainWindow::keyPressEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    // The window's own second windows close with it, so the program ends with its main window.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->isWindow() && w->isVisible())
+            w->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+int virtualKeyCode(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+}  // namespace formkit

@@ -1,0 +1,105 @@
+#pragma once
+// A game window as its table gives it: client size in twips, caption, colours,
+// a load step before it is first shown, focus order, key preview and the
+// time source and services it runs on.
+
+#include "look.h"
+#include "services.h"
+#include "timesource.h"
+
+#include <QMainWindow>
+#include <optional>
+#include <vector>
+
+class QMenuBar;
+
+namespace formkit {
+
+class Control;
+class Form;
+
+/// What a window runs on: its time source and its services.
+struct Runtime {
+    TimeSource& time;
+    Services& services;
+};
+
+/// Something that holds controls: a window's client area, a frame, a picture area.
+class Container {
+public:
+    virtual ~Container() = default;
+    /// The widget controls are placed in, from its inner top-left corner.
+    virtual QWidget* inner() = 0;
+    virtual Form& form() = 0;
+};
+
+struct FormSpec {
+    QString caption;
+    int clientWidth = 0;   ///< twips, inside the frame and below the menu bar
+    int clientHeight = 0;  ///< twips
+    std::optional<FontSpec> font;
+    std::optional<QColor> back;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    std::optional<Qt::CursorShape> cursor;
+    bool keyPreview = false;
+};
+
+class Form : public QMainWindow, public Container {
+    Q_OBJECT
+public:
+    Form(Runtime runtime, const FormSpec& spec, QWidget* parent = nullptr);
+    ~Form() override;
+
+    TimeSource& time() const { return runtime_.time; }
+    Services& services() const { return runtime_.services; }
+
+    QWidget* inner() override { return client_; }
+    Form& form() override { return *this; }
+
+    QColor backColor() const;
+    void setBackColor(const QColor& colour);
+    /// Outer width in twips, frame included, as the window is now.
+    int outerWidth() const;
+    /// The font of controls that set none of their own.
+    QFont controlFont() const { return controlFont_; }
+    /// The menu bar, created on first use; its height adds to the window's.
+    QMenuBar* menu();
+
+    /// Keyboard focus order; on opening, the first visible and enabled one gets the focus.
+    void setFocusOrder(std::vector<Control*> order);
+    /// Moves the focus on from a control that is being hidden or disabled.
+    void focusAwayFrom(Control& control);
+    /// Called by each control as it is built: key preview watches its widget.
+    void adopt(Control& control);
+
+    void setVisible(bool visible) override;
+
+protected:
+    /// Runs once, before the window is first shown.
+    virtual void Form_Load() {}
+    /// With key preview, every key-down of the window; the key then still reaches the focused control.
+    virtual void Form_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void previewKey(QKeyEvent* event);
+
+    Runtime runtime_;
+    QWidget* client_;
+    QSize clientPixels_;
+    QFont controlFont_;
+    bool keyPreview_;
+    bool loaded_ = false;
+    bool hasMenu_ = false;
+    std::vector<Control*> focusOrder_;
+    std::vector<QWidget*> adopted_;
+};
+
+/// The system's virtual-key code of a Qt key (65 for S, 37 to 40 for the arrows, 32 for space); 0 if none.
+int virtualKeyCode(int qtKey);
+
+}  // namespace formkit

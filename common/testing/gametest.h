@@ -1,0 +1,48 @@
+#pragma once
+// What window tests share: a runtime of manual clock and recording services,
+// player actions (clicks, keys, committed and composed text) and a main().
+
+#include "formkit/app.h"
+#include "formkit/controls.h"
+#include "manualclock.h"
+#include "testservices.h"
+
+#include <QtTest>
+
+namespace formkit::testing {
+
+/// A manual clock and test services, handed to the window under test.
+struct TestRuntime {
+    ManualClock clock;
+    TestServices services;
+    Runtime runtime() { return Runtime{clock, services}; }
+};
+
+/// A left click in the middle of a control, delivered as the window system would
+/// (to whatever widget is under that point).
+void click(const Control& control);
+/// A left click at a point of a widget, in its own pixels.
+void clickAt(QWidget* widget, QPoint point);
+/// Text committed by an input method into the box that has the focus (or the given box).
+void commitText(QWidget* box, const QString& text);
+/// Text an input method is composing and has not committed yet.
+void composeText(QWidget* box, const QString& preedit);
+/// A key pressed and released, sent where the system sends it: the window's focused
+/// control, or the window when none has the focus.
+void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
+/// Place and size of a widget in twips, relative to its parent.
+Rect twipsOf(const QWidget* widget);
+
+}  // namespace formkit::testing
+
+/// main() for a window test: offscreen platform, the games' fonts, then QtTest.
+#define FORMKIT_TEST_MAIN(TestClass)                                     \
+    int main(int argc, char** argv)                                      \
+    {                                                                    \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                     \
+        QApplication app(argc, argv);                                    \
+        formkit::initialise(QStringLiteral(#TestClass));                 \
+        TestClass test;                                                  \
+        return QTest::qExec(&test, argc, argv);                          \
+    }

@@ -1,0 +1,29 @@
+#include "testservices.h"
+
+namespace formkit::testing {
+
+void TestServices::messageBox(QWidget*, const QString& text)
+{
+    messages << text;
+    if (whileMessageShown)
+        whileMessageShown(text);
+}
+
+void TestServices::randomize()
+{
+    // Deterministic: the n-th reseed always gives the same sequence.
+    ++reseeds;
+    generator_.seed(std::uint64_t(reseeds));
+}
+
+float TestServices::rnd()
+{
+    if (!queued.empty()) {
+        const float r = queued.front();
+        queued.pop_front();
+        return r;
+    }
+    return generator_.next();
+}
+
+}  // namespace formkit::testing

@@ -1,0 +1,271 @@
+// The toolkit semantics the games rely on, on small windows made for the test.
+#include "formkit/singlewindow.h"
+#include "testing/gametest.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+
+using namespace formkit;
+using namespace formkit::testing;
+
+namespace {
+
+class Sample : public Form {
+public:
+    explicit Sample(Runtime rt, bool keyPreview = false)
+        : Form(rt, {.caption = "sample", .clientWidth = 4500, .clientHeight = 3000, .keyPreview = keyPreview})
+    {
+        setFocusOrder({&hidden, &Text1, &Command1});
+    }
+    CommandButton hidden{*this, {.caption = "hidden", .rect = {0, 0, 600, 300}, .visible = false}};
+    TextBox Text1{*this, {.text = "", .rect = {0, 600, 2000, 400}, .maxLength = 2}};
+    CommandButton Command1{*this, {.caption = "ok", .rect = {0, 1200, 600, 300}}};
+    Label Label1{*this, {.caption = "ラベル", .rect = {600, 0, 900, 300}}};
+    PictureBox Picture1{*this, {.rect = {2400, 0, 1500, 1500}, .back = rgb(192, 192, 192)}};
+    Label inPicture{Picture1, {.caption = "蝿", .rect = {1200, 1200, 600, 600}, .font = FontSpec{27.75, true}}};
+    Frame Frame1{*this, {.caption = "掛け金", .rect = {0, 1800, 1800, 1100}, .font = FontSpec{12, true}}};
+    OptionButton Option1{Frame1, {.caption = "1", .rect = {120, 360, 375, 255}}};
+    OptionButton Option2{Frame1, {.caption = "2", .rect = {600, 360, 375, 255}, .value = true}};
+    Timer Timer1{*this, {.interval = 100}};
+
+    int loads = 0;
+    bool visibleDuringLoad = true;
+    std::vector<int> keys;
+
+protected:
+    void Form_Load() override
+    {
+        ++loads;
+        visibleDuringLoad = isVisible();
+    }
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers) override { keys.push_back(keyCode); }
+};
+
+}  // namespace
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadStepRunsOnceBeforeTheWindowShows()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        QCOMPARE(w.loads, 0);
+        w.show();
+        w.hide();
+        w.show();
+        QCOMPARE(w.loads, 1);
+        QVERIFY(!w.visibleDuringLoad);
+    }
+
+    void firstVisibleControlInFocusOrderGetsTheFocus()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QCOMPARE(w.focusWidget(), w.Text1.widget());
+        // Hiding the focused control hands the focus on in focus order.
+        w.Text1.setVisible(false);
+        QCOMPARE(w.focusWidget(), w.Command1.widget());
+        w.Command1.setVisible(false);
+        QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
+    }
+
+    void changeHandlerRunsNestedAndNotForTheSameText()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        QStringList seen;
+        int depth = 0, deepest = 0;
+        w.Text1.onChange = [&] {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            seen << w.Text1.text();
+            if (w.Text1.text() == "ab")
+                w.Text1.setText("");  // runs the handler again, inside this one
+            --depth;
+        };
+        w.Text1.setText("x");
+        w.Text1.setText("x");  // same text: no change
+        w.Text1.setText("ab");
+        w.Text1.setText("");  // already empty: no change
+        QCOMPARE(seen, QStringList({"x", "ab", ""}));
+        QCOMPARE(deepest, 2);
+    }
+
+    void compositionIsNoChangeAndCommitIsOne()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        int changes = 0;
+        w.Text1.onChange = [&] { ++changes; };
+        composeText(w.Text1.widget(), "すたーと");
+        QCOMPARE(changes, 0);
+        QCOMPARE(w.Text1.text(), QString());
+        commitText(w.Text1.widget(), "スタ");
+        QCOMPARE(changes, 1);
+        QCOMPARE(w.Text1.text(), QString("スタ"));
+    }
+
+    void hiddenAndDisabledControlsTakeNoClick()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        int clicks = 0;
+        w.Label1.onClick = [&] { ++clicks; };
+        click(w.Label1);
+        QCOMPARE(clicks, 1);
+        w.Label1.setEnabled(false);
+        click(w.Label1);
+        w.Label1.setEnabled(true);
+        w.Label1.setVisible(false);
+        click(w.Label1);
+        QCOMPARE(clicks, 1);
+    }
+
+    void pictureClipsItsLabelsAndOnlyTheShownPartTakesClicks()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        int clicks = 0;
+        w.inPicture.onClick = [&] { ++clicks; };
+        QWidget* label = w.inPicture.widget();
+        // The label starts 80 px into a 100 px picture (96 px inside its border).
+        const QPoint insidePicture(2, 2);
+        const QPoint pastTheEdge(label->width() - 2, label->height() - 2);
+        clickAt(label, insidePicture);
+        clickAt(label, pastTheEdge);
+        QCOMPARE(clicks, 1);
+        // Children are placed from the inner corner of the border.
+        QCOMPARE(label->mapTo(w.Picture1.widget(), QPoint(0, 0)), QPoint(80 + 2, 80 + 2));
+    }
+
+    void optionButtonsExcludeOneAnotherAndAHiddenOneKeepsItsSelection()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QVERIFY(w.Option2.value() && !w.Option1.value());
+        click(w.Option1);
+        QVERIFY(w.Option1.value() && !w.Option2.value());
+        w.Option1.setVisible(false);
+        QVERIFY(w.Option1.value());
+        w.Option1.setVisible(true);
+        QVERIFY(w.Option1.value() && !w.Option2.value());
+    }
+
+    void keyPreviewSeesTheKeyFirstAndPassesItOn()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime(), true);
+        w.show();
+        pressKey(w, Qt::Key_5);
+        pressKey(w, Qt::Key_S, Qt::ShiftModifier);
+        QCOMPARE(w.keys, std::vector<int>({53, 83}));
+        QCOMPARE(w.Text1.text(), QString("5S"));
+        pressKey(w, Qt::Key_7);  // the box holds at most two characters
+        QCOMPARE(w.Text1.text(), QString("5S"));
+        // With no control focused the window itself gets the keys, once each.
+        w.Text1.setVisible(false);
+        w.Command1.setVisible(false);
+        w.keys.clear();
+        pressKey(w, Qt::Key_Left);
+        pressKey(w, Qt::Key_Space);
+        pressKey(w, Qt::Key_Up, Qt::NoModifier, true);
+        QCOMPARE(w.keys, std::vector<int>({37, 32, 38}));
+    }
+
+    void timerTicksOneIntervalAfterEnablingAndNoneOnceDisabled()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        int ticks = 0;
+        w.Timer1.onTick = [&] { ++ticks; };
+        rt.clock.advance(1000);
+        QCOMPARE(ticks, 0);
+        w.Timer1.setEnabled(true);
+        rt.clock.advance(99);
+        QCOMPARE(ticks, 0);
+        w.Timer1.setEnabled(true);  // already enabled: no restart
+        rt.clock.advance(1);
+        QCOMPARE(ticks, 1);
+        w.Timer1.setEnabled(false);
+        rt.clock.advance(1000);
+        QCOMPARE(ticks, 1);
+    }
+
+    void twipsPlaceControlsAndLabelsSizeToTheirCaption()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QCOMPARE(w.centralWidget()->size(), QSize(300, 200));
+        QCOMPARE(w.Command1.widget()->geometry(), QRect(0, 80, 40, 20));
+        w.Label1.setLeft(w.Label1.left() + 10);  // twips are kept exactly, pixels rounded
+        w.Label1.setLeft(w.Label1.left() + 10);
+        QCOMPARE(w.Label1.left(), 620);
+        QCOMPARE(w.Label1.widget()->x(), 41);
+        w.Label1.setAutoSize(true);
+        const int oneWord = w.Label1.width();
+        w.Label1.setCaption("ラベルラベル");
+        const int twoWords = w.Label1.width();
+        QVERIFY(twoWords > oneWord * 3 / 2);
+        w.Label1.setAutoSize(false);
+        w.Label1.setCaption("ラ");
+        QCOMPARE(w.Label1.width(), twoWords);
+    }
+
+    void gothicFaceResolvesToAJapaneseFont()
+    {
+        const QFontInfo info(gothic(15.75, true));
+        QVERIFY2(QFontMetricsF(gothic(15.75, true)).inFont(QChar(u'ス')), qPrintable(info.family()));
+        QCOMPARE(info.pixelSize(), 21);
+    }
+
+    void secondWindowExistsOnceAndIsBuiltAnewAfterClosing()
+    {
+        TestRuntime rt;
+        Sample owner(rt.runtime());
+        int built = 0;
+        SingleWindow<Sample> second([&] {
+            ++built;
+            return new Sample(rt.runtime());
+        });
+        Sample* first = second.show();
+        QCOMPARE(second.show(), first);
+        QCOMPARE(built, 1);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(second.window() == nullptr);
+        second.show();
+        QCOMPARE(built, 2);
+        second.window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void virtualKeyCodesAreTheSystemOnes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("code");
+        QTest::newRow("S") << int(Qt::Key_S) << 83;
+        QTest::newRow("space") << int(Qt::Key_Space) << 32;
+        QTest::newRow("left") << int(Qt::Key_Left) << 37;
+        QTest::newRow("up") << int(Qt::Key_Up) << 38;
+        QTest::newRow("right") << int(Qt::Key_Right) << 39;
+        QTest::newRow("down") << int(Qt::Key_Down) << 40;
+        QTest::newRow("digit") << int(Qt::Key_0) << 48;
+        QTest::newRow("unknown") << int(Qt::Key_Launch0) << 0;
+    }
+    void virtualKeyCodesAreTheSystemOnes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, code);
+        QCOMPARE(virtualKeyCode(key), code);
+    }
+};
+
+FORMKIT_TEST_MAIN(ControlsTest)
+#include "test_controls.moc"

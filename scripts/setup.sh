@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building and playing the games needs, when it is missing, then
+# configures and builds the tree. Quick the second time: nothing is reinstalled
+# and the build is incremental.
+#   scripts/setup.sh [--for-tests] [cmake targets...]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${GAMES_BUILD_DIR:-$root/build}"
+
+# Building and playing: compiler, CMake, Qt 6 Widgets, a Japanese gothic font,
+# and the Qt 6 frontend of fcitx5 so the Japanese input method reaches the games.
+packages=(g++ make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6)
+if [[ "${1:-}" == "--for-tests" ]]; then
+  shift
+  packages+=(xvfb xauth xdotool x11-utils imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status="$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)"
+  [[ "$status" == installed ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+  elif command -v sudo >/dev/null; then
+    sudo=(sudo)
+  else
+    echo "error: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+fi
+cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

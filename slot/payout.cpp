@@ -1,0 +1,25 @@
+#include "payout.h"
+
+#include "formkit/numbers.h"
+
+namespace slot {
+
+using formkit::captionNumber;
+using formkit::textCompare;
+
+int payout(const QString& reel1, const QString& reel2, const QString& reel3, int bet)
+{
+    const double d1 = captionNumber(reel1), d2 = captionNumber(reel2), d3 = captionNumber(reel3);
+    const bool allEqual = textCompare(reel1, reel2) == 0 && textCompare(reel1, reel3) == 0;
+    int paid = 0;
+    // Each rule is tested in full; a later hit would replace an earlier one.
+    if (d1 != 7 && allEqual)
+        paid = 50 * bet;
+    if (d1 == 7 && allEqual)
+        paid = 70 * bet;
+    if (d1 + 1 == d2 && d2 + 1 == d3)
+        paid = 60 * bet;
+    return paid;
+}
+
+}  // namespace slot

@@ -1,0 +1,18 @@
+#pragma once
+// Form2: the paytable, three paying combinations and their factors.
+
+#include "formkit/controls.h"
+
+namespace slot {
+
+class PaytableWindow : public formkit::Form {
+public:
+    explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
+
+    formkit::Label Label1;
+    formkit::Label Label2;
+    formkit::Label Label3;
+    formkit::Label Label4;
+};
+
+}  // namespace slot

@@ -1,0 +1,121 @@
+#include "slotwindow.h"
+
+#include "payout.h"
+
+namespace slot {
+
+using namespace formkit;
+
+namespace {
+constexpr FontSpec kReelFont{72};
+constexpr FontSpec kNumberFont{15.75};
+}  // namespace
+
+SlotWindow::SlotWindow(Runtime runtime)
+    : Form(runtime, {.caption = "スロット", .clientWidth = 4680, .clientHeight = 4755, .maximizeBox = false}),
+      mnu(*this, "役(click)"),
+      Label1(*this, {.caption = "0", .rect = {840, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
+      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
+      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
+      Command1(*this, {.caption = "停", .rect = {840, 1920, 615, 495}, .visible = false}),
+      Command2(*this, {.caption = "停", .rect = {1973, 1920, 615, 495}, .visible = false}),
+      Command3(*this, {.caption = "停", .rect = {3053, 1920, 615, 495}, .visible = false}),
+      Command4(*this, {.caption = "スタート", .rect = {1200, 2520, 2175, 495}}),
+      Frame1(*this, {.caption = "掛け金", .rect = {240, 3360, 1815, 1095}, .font = FontSpec{12, true}}),
+      Option1(Frame1, {.caption = "1", .rect = {120, 360, 375, 255}}),
+      Option2(Frame1, {.caption = "2", .rect = {600, 360, 375, 255}}),
+      Option3(Frame1, {.caption = "3", .rect = {1080, 360, 375, 255}}),
+      Option4(Frame1, {.caption = "4", .rect = {360, 720, 375, 255}}),
+      Option5(Frame1, {.caption = "5", .rect = {960, 720, 375, 255}, .value = true}),
+      Label7(*this, {.caption = "支払い", .rect = {2483, 3990, 615, 255}}),
+      Label5(*this, {.caption = "0", .rect = {3360, 3960, 165, 315}, .font = kNumberFont, .autoSize = true}),
+      Label6(*this, {.caption = "所持金", .rect = {2520, 4387, 540, 180}, .autoSize = true}),
+      Label4(*this, {.caption = "100", .rect = {3240, 4320, 495, 315}, .font = kNumberFont, .autoSize = true}),
+      Timer1(*this, {.interval = 65}),
+      Timer2(*this, {.interval = 65}),
+      Timer3(*this, {.interval = 65}),
+      Form2([this] { return new PaytableWindow(Runtime{time(), services()}, this); })
+{
+    setFocusOrder({&Command1, &Command2, &Command3, &Command4, &Option4, &Option5, &Option1, &Option2, &Option3});
+    Command1.onClick = [this] { Command1_Click(); };
+    Command2.onClick = [this] { Command2_Click(); };
+    Command3.onClick = [this] { Command3_Click(); };
+    Command4.onClick = [this] { Command4_Click(); };
+    mnu.onClick = [this] { mnu_Click(); };
+    Timer1.onTick = [this] { reelTick(Label1); };
+    Timer2.onTick = [this] { reelTick(Label2); };
+    Timer3.onTick = [this] { reelTick(Label3); };
+}
+
+std::array<OptionButton*, 5> SlotWindow::bets() { return {&Option1, &Option2, &Option3, &Option4, &Option5}; }
+
+void SlotWindow::Form_Load()
+{
+    Label1.setNumber(1);
+    Label2.setNumber(2);
+    Label3.setNumber(3);
+}
+
+void SlotWindow::reelTick(Label& reel)
+{
+    reel.setNumber(reel.number() + 1);
+    if (reel.number() == 10)
+        reel.setNumber(1);
+}
+
+void SlotWindow::Command4_Click()
+{
+    if (Timer1.enabled() || Timer2.enabled() || Timer3.enabled())
+        return;
+    Label4.setNumber(Label4.number() + Label5.number());
+    Label5.setNumber(0);
+    const auto options = bets();
+    for (int k = 1; k <= 5; ++k) {
+        if (!options[k - 1]->value())
+            continue;
+        for (OptionButton* other : options)
+            if (other != options[k - 1])
+                other->setVisible(false);
+        Label4.setNumber(Label4.number() - k);
+    }
+    Command1.setVisible(true);
+    Timer1.setEnabled(true);
+    Timer2.setEnabled(true);
+    Timer3.setEnabled(true);
+}
+
+void SlotWindow::Command1_Click()
+{
+    Timer1.setEnabled(false);
+    Command1.setVisible(false);
+    Command2.setVisible(true);
+}
+
+void SlotWindow::Command2_Click()
+{
+    Timer2.setEnabled(false);
+    Command2.setVisible(false);
+    Command3.setVisible(true);
+}
+
+void SlotWindow::Command3_Click()
+{
+    Timer3.setEnabled(false);
+    Command3.setVisible(false);
+
+    // Payout evaluation: the bet is the selected option button's number.
+    int bet = 0;
+    const auto options = bets();
+    for (int k = 1; k <= 5; ++k)
+        if (options[k - 1]->value())
+            bet = k;
+    const int paid = payout(Label1.caption(), Label2.caption(), Label3.caption(), bet);
+    if (paid != 0)
+        Label5.setNumber(paid);
+    for (OptionButton* option : options)
+        option->setVisible(true);
+}
+
+void SlotWindow::mnu_Click() { Form2.show(); }
+
+}  // namespace slot

@@ -1,0 +1,308 @@
+// Pelkora played through its window: clicks as a player makes them, reels
+// driven by the manual clock.
+#include "slot/payout.h"
+#include "slot/slotwindow.h"
+#include "testing/gametest.h"
+
+#include <QMenuBar>
+
+using namespace formkit;
+using namespace formkit::testing;
+using slot::SlotWindow;
+
+Q_DECLARE_METATYPE(formkit::Rect)
+
+namespace {
+constexpr int kTick = 65;
+
+struct Game {
+    TestRuntime rt;
+    SlotWindow w{rt.runtime()};
+    Game() { w.show(); }
+
+    QString reels() const { return w.Label1.caption() + w.Label2.caption() + w.Label3.caption(); }
+    std::vector<const OptionButton*> shownOptions() const
+    {
+        std::vector<const OptionButton*> shown;
+        for (const OptionButton* o : {&w.Option1, &w.Option2, &w.Option3, &w.Option4, &w.Option5})
+            if (o->visible())
+                shown.push_back(o);
+        return shown;
+    }
+    // Stops reel n after it has made the given number of steps.
+    void stopAfter(CommandButton& stop, int steps)
+    {
+        rt.clock.advance(steps * kTick);
+        click(stop);
+    }
+    // A whole spin that lands on the given digits, from the digits shown now.
+    void spinTo(int d1, int d2, int d3)
+    {
+        const auto stepsTo = [](const Label& reel, int digit, int already) {
+            return ((digit - int(reel.number()) - already) % 9 + 9 + 9) % 9 + 9;
+        };
+        click(w.Command4);
+        int elapsed = stepsTo(w.Label1, d1, 0);
+        stopAfter(w.Command1, elapsed);
+        int more = stepsTo(w.Label2, d2, 0);
+        stopAfter(w.Command2, more);
+        elapsed += more;
+        more = stepsTo(w.Label3, d3, 0);
+        stopAfter(w.Command3, more);
+    }
+};
+}  // namespace
+
+class SlotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowOpensReadyWithReelsOneTwoThree()
+    {
+        Game g;
+        QCOMPARE(g.reels(), QString("123"));
+        QCOMPARE(g.w.Label4.caption(), QString("100"));
+        QCOMPARE(g.w.Label5.caption(), QString("0"));
+        QVERIFY(g.w.Option5.value());
+        QCOMPARE(g.shownOptions().size(), std::size_t(5));
+        QVERIFY(!g.w.Command1.visible() && !g.w.Command2.visible() && !g.w.Command3.visible());
+        QCOMPARE(g.w.focusWidget(), g.w.Command4.widget());
+        QCOMPARE(g.rt.clock.running(), 0);
+        QCOMPARE(g.w.windowTitle(), QString("スロット"));
+        QCOMPARE(g.w.mnu.caption(), QString("役(click)"));
+    }
+
+    void firstStartChargesTheBetAndLocksTheChoice()
+    {
+        Game g;
+        click(g.w.Command4);
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        QCOMPARE(g.w.Label5.caption(), QString("0"));
+        QCOMPARE(g.shownOptions(), std::vector<const OptionButton*>{&g.w.Option5});
+        QVERIFY(g.w.Command1.visible());
+        QVERIFY(g.w.Timer1.enabled() && g.w.Timer2.enabled() && g.w.Timer3.enabled());
+    }
+
+    void reelsCountUpOnceEveryTickAndWrapAfterNine()
+    {
+        Game g;
+        click(g.w.Command4);
+        g.rt.clock.advance(kTick - 1);
+        QCOMPARE(g.reels(), QString("123"));
+        g.rt.clock.advance(1);
+        QCOMPARE(g.reels(), QString("234"));
+        g.rt.clock.advance(7 * kTick);  // reel 1 at 9, reel 2 wrapped to 1
+        QCOMPARE(g.reels(), QString("912"));
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.reels(), QString("123"));
+    }
+
+    void stopButtonsAppearOneAtATimeLeftToRight()
+    {
+        Game g;
+        click(g.w.Command4);
+        g.stopAfter(g.w.Command1, 2);
+        QVERIFY(!g.w.Command1.visible() && g.w.Command2.visible() && !g.w.Command3.visible());
+        QVERIFY(!g.w.Timer1.enabled() && g.w.Timer2.enabled());
+        const QString reel1 = g.w.Label1.caption();
+        g.stopAfter(g.w.Command2, 3);
+        QVERIFY(!g.w.Command2.visible() && g.w.Command3.visible());
+        QCOMPARE(g.w.Label1.caption(), reel1);
+        g.stopAfter(g.w.Command3, 4);
+        QVERIFY(!g.w.Command3.visible());
+        QCOMPARE(g.rt.clock.running(), 0);
+        QCOMPARE(g.shownOptions().size(), std::size_t(5));
+        // Hidden stop buttons take no click.
+        const QString stopped = g.reels();
+        click(g.w.Command1);
+        g.rt.clock.advance(10 * kTick);
+        QCOMPARE(g.reels(), stopped);
+    }
+
+    void startDuringASpinChangesNothing()
+    {
+        Game g;
+        click(g.w.Command4);
+        g.stopAfter(g.w.Command1, 1);
+        click(g.w.Command4);
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        QCOMPARE(g.shownOptions().size(), std::size_t(1));
+        QVERIFY(!g.w.Timer1.enabled() && g.w.Timer2.enabled() && g.w.Timer3.enabled());
+        QVERIFY(g.w.Command2.visible() && !g.w.Command1.visible());
+    }
+
+    void payoutReachesTheMoneyAtTheNextStart()
+    {
+        Game g;
+        g.spinTo(7, 7, 7);
+        QCOMPARE(g.reels(), QString("777"));
+        QCOMPARE(g.w.Label5.caption(), QString("350"));
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        // A change of bet after the stop leaves the payout; the start credits it, then charges.
+        click(g.w.Option2);
+        QCOMPARE(g.w.Label5.caption(), QString("350"));
+        click(g.w.Command4);
+        QCOMPARE(g.w.Label4.caption(), QString("443"));
+        QCOMPARE(g.w.Label5.caption(), QString("0"));
+        QCOMPARE(g.shownOptions(), std::vector<const OptionButton*>{&g.w.Option2});
+    }
+
+    void moneyFallsBelowZeroWithALeadingMinus()
+    {
+        Game g;
+        for (int spin = 0; spin < 20; ++spin)
+            g.spinTo(1, 3, 5);
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        g.spinTo(1, 3, 5);
+        QCOMPARE(g.w.Label4.caption(), QString("-5"));
+        // Money 3 with bet 5 still charges: shown as -2.
+        Game h;
+        h.w.Label4.setCaption("3");
+        click(h.w.Command4);
+        QCOMPARE(h.w.Label4.caption(), QString("-2"));
+    }
+
+    void reelsPayByTheThreeRules_data()
+    {
+        QTest::addColumn<QString>("reels");
+        QTest::addColumn<int>("bet");
+        QTest::addColumn<QString>("paid");
+        QTest::newRow("333 bet 2") << "333" << 2 << "100";
+        QTest::newRow("777 bet 5") << "777" << 5 << "350";
+        QTest::newRow("456 bet 1") << "456" << 1 << "60";
+        QTest::newRow("789 bet 3") << "789" << 3 << "180";
+        QTest::newRow("999 bet 4") << "999" << 4 << "200";
+        QTest::newRow("123 bet 5") << "123" << 5 << "300";
+        for (const char* none : {"891", "912", "654", "135", "223", "771"})
+            QTest::newRow(none) << none << 5 << "0";
+    }
+    void reelsPayByTheThreeRules()
+    {
+        QFETCH(QString, reels);
+        QFETCH(int, bet);
+        QFETCH(QString, paid);
+        Game g;
+        OptionButton* options[] = {&g.w.Option1, &g.w.Option2, &g.w.Option3, &g.w.Option4, &g.w.Option5};
+        click(*options[bet - 1]);
+        g.spinTo(reels[0].digitValue(), reels[1].digitValue(), reels[2].digitValue());
+        QCOMPARE(g.reels(), reels);
+        QCOMPARE(g.w.Label5.caption(), paid);
+        QCOMPARE(g.w.Label4.caption(), QString::number(100 - bet));
+        QCOMPARE(g.shownOptions().size(), std::size_t(5));
+    }
+
+    void payoutRuleAsAFunction_data()
+    {
+        QTest::addColumn<QString>("reels");
+        QTest::addColumn<int>("paid");
+        QTest::newRow("sevens are not matching") << "777" << 70;
+        QTest::newRow("run") << "234" << 60;
+        QTest::newRow("downward run") << "321" << 0;
+        QTest::newRow("wrap is no run") << "912" << 0;
+        QTest::newRow("pair") << "771" << 0;
+    }
+    void payoutRuleAsAFunction()
+    {
+        QFETCH(QString, reels);
+        QFETCH(int, paid);
+        QCOMPARE(slot::payout(reels.mid(0, 1), reels.mid(1, 1), reels.mid(2, 1), 1), paid);
+    }
+
+    void paytableOpensOnceAndAgainAfterItIsClosed()
+    {
+        Game g;
+        QVERIFY(g.w.paytable() == nullptr);
+        g.w.mnu.action()->trigger();
+        auto* first = g.w.paytable();
+        QVERIFY(first && first->isVisible());
+        g.w.mnu.action()->trigger();
+        QCOMPARE(g.w.paytable(), first);
+        QCOMPARE(g.w.findChildren<slot::PaytableWindow*>().size(), 1);
+        // The reels go on while it is open.
+        click(g.w.Command4);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.reels(), QString("234"));
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(g.w.paytable() == nullptr);
+        g.w.mnu.action()->trigger();
+        QVERIFY(g.w.paytable() && g.w.paytable()->isVisible());
+        QCOMPARE(g.w.paytable()->Label2.caption(), QString("スリーセブン　　×70"));
+    }
+
+    void paytableCaptionsAreExact()
+    {
+        TestRuntime rt;
+        slot::PaytableWindow p(rt.runtime());
+        QCOMPARE(p.windowTitle(), QString("役"));
+        QCOMPARE(p.Label1.caption(), QString::fromUtf16(u"ぞろ目\u3000\u3000\u3000 \u3000\u3000\u00d750"));
+        QCOMPARE(p.Label2.caption(), QString::fromUtf16(u"スリーセブン\u3000\u3000\u00d770"));
+        QCOMPARE(p.Label3.caption(), QString::fromUtf16(u"数字続き\u3000\u3000\u3000\u3000\u00d760"));
+        QCOMPARE(p.Label4.caption(), QString("(小さい数から大きい数のみ)"));
+    }
+
+    void slotLayoutFollowsItsTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Rect>("table");
+        QTest::addColumn<bool>("autoSize");
+        const std::pair<const char*, Rect> rows[] = {
+            {"Label1", {840, 240, 720, 1455}},   {"Label2", {1920, 240, 720, 1455}},
+            {"Label3", {3000, 240, 720, 1455}},  {"Command1", {840, 1920, 615, 495}},
+            {"Command2", {1973, 1920, 615, 495}}, {"Command3", {3053, 1920, 615, 495}},
+            {"Command4", {1200, 2520, 2175, 495}}, {"Frame1", {240, 3360, 1815, 1095}},
+            {"Option1", {120, 360, 375, 255}},   {"Option2", {600, 360, 375, 255}},
+            {"Option3", {1080, 360, 375, 255}},  {"Option4", {360, 720, 375, 255}},
+            {"Option5", {960, 720, 375, 255}},   {"Label7", {2483, 3990, 615, 255}},
+            {"Label5", {3360, 3960, 165, 315}},  {"Label6", {2520, 4387, 540, 180}},
+            {"Label4", {3240, 4320, 495, 315}},
+        };
+        for (const auto& [name, rect] : rows)
+            QTest::newRow(name) << name << rect << QString(name).contains(QRegularExpression("^Label[4-6]$"));
+    }
+    void slotLayoutFollowsItsTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(Rect, table);
+        QFETCH(bool, autoSize);
+        Game g;
+        const std::map<QString, const Control*> controls{
+            {"Label1", &g.w.Label1}, {"Label2", &g.w.Label2}, {"Label3", &g.w.Label3},
+            {"Command1", &g.w.Command1}, {"Command2", &g.w.Command2}, {"Command3", &g.w.Command3},
+            {"Command4", &g.w.Command4}, {"Frame1", &g.w.Frame1}, {"Option1", &g.w.Option1},
+            {"Option2", &g.w.Option2}, {"Option3", &g.w.Option3}, {"Option4", &g.w.Option4},
+            {"Option5", &g.w.Option5}, {"Label7", &g.w.Label7}, {"Label5", &g.w.Label5},
+            {"Label6", &g.w.Label6}, {"Label4", &g.w.Label4}};
+        const Control* c = controls.at(name);
+        QCOMPARE(c->left(), table.left);
+        QCOMPARE(c->top(), table.top);
+        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
+        if (autoSize) {
+            // Sized to the caption in our gothic face: close to the table's size.
+            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 2 + 60, qPrintable(QString::number(c->width())));
+            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 3 + 30, qPrintable(QString::number(c->height())));
+        } else {
+            QCOMPARE(c->width(), table.width);
+            QCOMPARE(c->height(), table.height);
+            QCOMPARE(c->widget()->size(), toPixels(table).size());
+        }
+    }
+
+    void windowAndPaytableHaveTheirClientSizes()
+    {
+        Game g;
+        QCOMPARE(g.w.centralWidget()->size(), QSize(312, 317));
+        QVERIFY(g.w.menuBar()->isVisible());
+        QCOMPARE(g.w.height(), 317 + g.w.menuBar()->height());
+        g.w.mnu.action()->trigger();
+        QCOMPARE(g.w.paytable()->centralWidget()->size(), QSize(312, 213));
+        const std::pair<const Label*, Rect> rows[] = {{&g.w.paytable()->Label1, {480, 240, 3735, 375}},
+                                                      {&g.w.paytable()->Label2, {480, 900, 3735, 375}},
+                                                      {&g.w.paytable()->Label3, {480, 1560, 3735, 375}},
+                                                      {&g.w.paytable()->Label4, {360, 1920, 2655, 255}}};
+        for (const auto& [label, rect] : rows)
+            QCOMPARE(label->widget()->geometry(), toPixels(rect));
+    }
+};
+
+FORMKIT_TEST_MAIN(SlotTest)
+#include "test_slot.moc"
