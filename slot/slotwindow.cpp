@@ -7,16 +7,18 @@ namespace slot {
 using namespace formkit;
 
 namespace {
-constexpr FontSpec kReelFont{72};
+// Our gothic's digits are a little wider than the reels were drawn for: narrowed
+// and centred, each digit shows whole.
+constexpr FontSpec kReelFont{.points = 72, .stretch = 88};
 constexpr FontSpec kNumberFont{15.75};
 }  // namespace
 
 SlotWindow::SlotWindow(Runtime runtime)
     : Form(runtime, {.caption = "スロット", .clientWidth = 4680, .clientHeight = 4755, .maximizeBox = false}),
       mnu(*this, "役(click)"),
-      Label1(*this, {.caption = "0", .rect = {840, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
-      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
-      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true}),
+      Label1(*this, {.caption = "0", .rect = {840, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
       Command1(*this, {.caption = "停", .rect = {840, 1920, 615, 495}, .visible = false}),
       Command2(*this, {.caption = "停", .rect = {1973, 1920, 615, 495}, .visible = false}),
       Command3(*this, {.caption = "停", .rect = {3053, 1920, 615, 495}, .visible = false}),

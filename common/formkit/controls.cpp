@@ -222,6 +222,8 @@ OptionButton::OptionButton(Frame& frame, const OptionSpec& spec)
 {
     button_->setFocusPolicy(Qt::StrongFocus);
     button_->setChecked(spec.value);
+    // The boxes of the tables are narrow: keep the caption beside the indicator.
+    button_->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
     finish(spec.font, true, true);
 }
 

@@ -21,6 +21,8 @@ QFont gothic(const FontSpec& spec)
     font.setPixelSize(std::max(1, int(std::lround(spec.points * 4.0 / 3.0))));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
+    if (spec.stretch != 100)
+        font.setStretch(spec.stretch);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

@@ -35,6 +35,7 @@ struct FontSpec {
     double points = 9.0;
     bool bold = false;
     bool italic = false;
+    int stretch = 100;  ///< percent of the normal width; lets wide glyphs fit a fixed box
 };
 
 /// The gothic face at the given size, in logical pixels as the twips are

@@ -35,20 +35,15 @@ struct Game {
         rt.clock.advance(steps * kTick);
         click(stop);
     }
-    // A whole spin that lands on the given digits, from the digits shown now.
+    // A whole spin that lands on the given digits: each reel makes one full round
+    // and then the steps to its digit before its stop button is clicked.
     void spinTo(int d1, int d2, int d3)
     {
-        const auto stepsTo = [](const Label& reel, int digit, int already) {
-            return ((digit - int(reel.number()) - already) % 9 + 9 + 9) % 9 + 9;
-        };
+        const auto stepsTo = [](const Label& reel, int digit) { return 9 + ((digit - int(reel.number())) % 9 + 9) % 9; };
         click(w.Command4);
-        int elapsed = stepsTo(w.Label1, d1, 0);
-        stopAfter(w.Command1, elapsed);
-        int more = stepsTo(w.Label2, d2, 0);
-        stopAfter(w.Command2, more);
-        elapsed += more;
-        more = stepsTo(w.Label3, d3, 0);
-        stopAfter(w.Command3, more);
+        stopAfter(w.Command1, stepsTo(w.Label1, d1));
+        stopAfter(w.Command2, stepsTo(w.Label2, d2));
+        stopAfter(w.Command3, stepsTo(w.Label3, d3));
     }
 };
 }  // namespace
@@ -144,6 +139,17 @@ private slots:
         QCOMPARE(g.w.Label4.caption(), QString("443"));
         QCOMPARE(g.w.Label5.caption(), QString("0"));
         QCOMPARE(g.shownOptions(), std::vector<const OptionButton*>{&g.w.Option2});
+    }
+
+    void winningSpinIsCreditedBeforeTheNextBet()
+    {
+        Game g;
+        g.spinTo(5, 5, 5);
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        QCOMPARE(g.w.Label5.caption(), QString("250"));
+        click(g.w.Command4);
+        QCOMPARE(g.w.Label4.caption(), QString("340"));
+        QCOMPARE(g.w.Label5.caption(), QString("0"));
     }
 
     void moneyFallsBelowZeroWithALeadingMinus()

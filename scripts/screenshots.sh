@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Starts each named program under a private Xvfb and saves a picture of each of
+# its windows into docs/screenshots/.   scripts/screenshots.sh [NAME...]
+# With no name, every game that is built. Needs xvfb, xdotool and imagemagick.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${GAMES_BUILD_DIR:-$root/build}"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+declare -A folder=([Pelkora]=slot [roded]=typing [dozi]=swatter [dido]=arrows)
+names=("$@")
+((${#names[@]})) || names=(Pelkora roded dozi dido)
+
+# Waits for a visible window whose title matches; prints its id.
+wait_window() {
+  local title="$1" id
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window '$title' appeared" >&2
+  return 1
+}
+
+shoot() {  # window-id file
+  sleep 0.5
+  import -window "$1" "$out/$2"
+  echo "saved docs/screenshots/$2"
+}
+
+for name in "${names[@]}"; do
+  exe="$build/${folder[$name]:-none}/$name"
+  [[ -x "$exe" ]] || { echo "skipping $name: $exe is not built" >&2; continue; }
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 10 display <&"$fd"
+  export DISPLAY=":$display"
+  "$exe" >/dev/null 2>&1 &
+  app=$!
+  case "$name" in
+    Pelkora)
+      id="$(wait_window スロット)"; shoot "$id" Pelkora.png
+      # The paytable opens from the menu item at the top left of the window.
+      xdotool mousemove --window "$id" 30 10 click 1
+      id2="$(wait_window 役)"; shoot "$id2" Pelkora-paytable.png
+      ;;
+    roded) id="$(wait_window roded)"; shoot "$id" roded.png ;;
+    dozi) id="$(wait_window dud)"; shoot "$id" dozi.png ;;
+    dido) id="$(wait_window dido)"; shoot "$id" dido.png ;;
+  esac
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+done
