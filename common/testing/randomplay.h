@@ -1,0 +1,51 @@
+#pragma once
+// Random play: a seeded list of player actions, replayed on a fresh game with
+// the game's invariants checked after every action. A failing list is shrunk
+// to the shortest one that still fails, so it can be replayed as a test.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace formkit::testing {
+
+/// One player action; what the fields mean is the game's business.
+struct Action {
+    int kind = 0;
+    int a = 0;
+    int b = 0;
+    QString text;
+};
+
+/// Replays actions on a fresh game; returns the first broken invariant, with the
+/// index of the action after which it broke, or nothing when all held.
+struct Failure {
+    std::size_t step = 0;
+    QString what;
+};
+using Replay = std::function<std::optional<Failure>(const std::vector<Action>&)>;
+
+/// Removes actions while the replay still fails (delta debugging), keeping the
+/// list a failing one. The result fails the same replay.
+std::vector<Action> shrink(std::vector<Action> failing, const Replay& replay);
+
+/// The actions as lines a test can be written from.
+QString describe(const std::vector<Action>& actions, const std::function<QString(const Action&)>& name);
+
+/// Seeds and length of the random play runs: the normal suite uses a few
+/// thousand actions; GAMES_SOAK_ACTIONS and GAMES_SOAK_SEED make a long soak.
+struct PlayPlan {
+    std::vector<std::uint64_t> seeds;
+    int actions = 0;
+};
+PlayPlan playPlan(std::vector<std::uint64_t> defaultSeeds, int defaultActions);
+
+/// Generates, replays and, on failure, shrinks; returns a report of the failure
+/// (seed, message, shortest failing action list) or an empty string.
+QString randomPlay(std::uint64_t seed, int count, const std::function<Action(std::mt19937_64&)>& generate,
+                   const Replay& replay, const std::function<QString(const Action&)>& name);
+
+}  // namespace formkit::testing

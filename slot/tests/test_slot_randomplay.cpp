@@ -1,0 +1,219 @@
+// Random play of Pelkora: clicks anywhere, keys, the paytable, resizes and time,
+// with the slot machine's invariants checked after every action.
+#include "slot/slotwindow.h"
+#include "testing/gametest.h"
+#include "testing/randomplay.h"
+
+#include <QMenuBar>
+
+using namespace formkit;
+using namespace formkit::testing;
+using slot::SlotWindow;
+
+namespace {
+
+enum Kind { ClickPoint, ClickControl, ClickNext, Key, Advance, OpenPaytable, ClosePaytable, Resize, Commit };
+
+const Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right,
+                         Qt::Key_Up,    Qt::Key_Down,   Qt::Key_S,   Qt::Key_1,    Qt::Key_Escape};
+const int kAdvances[] = {1, 13, 65, 130, 650, 5000};
+
+Action generate(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    switch (pick(26)) {
+    case 20: case 21: case 22: case 23: case 24: case 25: return {ClickNext};
+    case 0: case 1: case 2: return {ClickPoint, pick(340), pick(360)};
+    case 3: case 4: case 5: case 6: case 7: case 8: return {ClickControl, pick(9)};
+    case 9: case 10: return {Key, pick(int(std::size(kKeys))), pick(4) == 0};
+    case 11: case 12: case 13: case 14: return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+    case 15: return {OpenPaytable};
+    case 16: return {ClosePaytable};
+    case 17: return {Resize, 100 + pick(500), 80 + pick(500)};
+    default: return {Commit, 0, 0, pick(2) ? QStringLiteral("スタート") : QString(500, u'x')};
+    }
+}
+
+QString name(const Action& a)
+{
+    switch (a.kind) {
+    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
+    case ClickControl: return QStringLiteral("click control %1").arg(a.a);
+    case ClickNext: return QStringLiteral("click the shown stop button, or start");
+    case Key: return QStringLiteral("key %1%2").arg(int(kKeys[a.a]), 0, 16).arg(a.b ? " (repeat)" : "");
+    case Advance: return QStringLiteral("advance %1 ms").arg(a.a);
+    case OpenPaytable: return QStringLiteral("open the paytable");
+    case ClosePaytable: return QStringLiteral("close the paytable");
+    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
+    default: return QStringLiteral("commit %1 characters").arg(a.text.size());
+    }
+}
+
+// The rules, written out independently of the game's own evaluation.
+int expectedPayout(int d1, int d2, int d3, int bet)
+{
+    if (d1 == d2 && d2 == d3)
+        return (d1 == 7 ? 70 : 50) * bet;
+    if (d2 == d1 + 1 && d3 == d2 + 1)
+        return 60 * bet;
+    return 0;
+}
+
+class Checker {
+public:
+    explicit Checker(SlotWindow& w) : w(w) {}
+
+    std::optional<QString> check()
+    {
+        const OptionButton* options[] = {&w.Option1, &w.Option2, &w.Option3, &w.Option4, &w.Option5};
+        int selected = 0, bet = 0, shown = 0;
+        for (int k = 1; k <= 5; ++k) {
+            selected += options[k - 1]->value();
+            if (options[k - 1]->value())
+                bet = k;
+            shown += options[k - 1]->visible();
+        }
+        if (selected != 1)
+            return QStringLiteral("%1 bets selected").arg(selected);
+        int digits[3];
+        const Label* reels[] = {&w.Label1, &w.Label2, &w.Label3};
+        for (int i = 0; i < 3; ++i) {
+            const auto d = strictNumber(reels[i]->caption());
+            if (!d || *d < 1 || *d > 9 || *d != int(*d))
+                return QStringLiteral("reel %1 shows \"%2\"").arg(i + 1).arg(reels[i]->caption());
+            digits[i] = int(*d);
+        }
+        // Which stop button shows and which timers run tell the state.
+        const bool t[] = {w.Timer1.enabled(), w.Timer2.enabled(), w.Timer3.enabled()};
+        const bool c[] = {w.Command1.visible(), w.Command2.visible(), w.Command3.visible()};
+        int state = -1;  // 0 ready, 3/2/1 reels spinning
+        if (!t[0] && !t[1] && !t[2] && !c[0] && !c[1] && !c[2] && shown == 5)
+            state = 0;
+        else if (t[0] && t[1] && t[2] && c[0] && !c[1] && !c[2] && shown == 1)
+            state = 3;
+        else if (!t[0] && t[1] && t[2] && !c[0] && c[1] && !c[2] && shown == 1)
+            state = 2;
+        else if (!t[0] && !t[1] && t[2] && !c[0] && !c[1] && c[2] && shown == 1)
+            state = 1;
+        if (state < 0)
+            return QStringLiteral("no state: timers %1%2%3, stops %4%5%6, %7 options shown")
+                .arg(t[0]).arg(t[1]).arg(t[2]).arg(c[0]).arg(c[1]).arg(c[2]).arg(shown);
+        if (state != 0 && !options[bet - 1]->visible())
+            return QStringLiteral("the selected bet is hidden during a spin");
+        if (!w.Command4.visible())
+            return QStringLiteral("the start button is hidden");
+
+        const double money = w.Label4.number();
+        const double payout = w.Label5.number();
+        if (lastState == 0 && state == 3) {
+            // A start: the last payout credited, then the bet charged.
+            expectedMoney += lastPayout - bet;
+            spinBet = bet;
+        } else if (state != lastState && !(lastState == 3 && state == 2) && !(lastState == 2 && state == 1)
+                   && !(lastState == 1 && state == 0)) {
+            return QStringLiteral("state went from %1 to %2").arg(lastState).arg(state);
+        }
+        if (money != expectedMoney)
+            return QStringLiteral("money %1, expected %2").arg(money).arg(expectedMoney);
+        const double due = (state == 0 && spinBet) ? expectedPayout(digits[0], digits[1], digits[2], spinBet) : 0;
+        if (payout != due)
+            return QStringLiteral("payout %1 for reels %2%3%4 at bet %5, expected %6")
+                .arg(payout).arg(digits[0]).arg(digits[1]).arg(digits[2]).arg(spinBet).arg(due);
+        lastState = state;
+        lastPayout = payout;
+        return std::nullopt;
+    }
+
+private:
+    SlotWindow& w;
+    int lastState = 0;
+    double lastPayout = 0;
+    double expectedMoney = 100;
+    int spinBet = 0;
+};
+
+std::optional<Failure> replay(const std::vector<Action>& actions)
+{
+    TestRuntime rt;
+    SlotWindow w(rt.runtime());
+    w.show();
+    Checker checker(w);
+    Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4, &w.Option1,
+                           &w.Option2,  &w.Option3,  &w.Option4,  &w.Option5};
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const Action& a = actions[i];
+        switch (a.kind) {
+        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
+        case ClickControl: click(*controls[a.a]); break;
+        case ClickNext: {
+            // What a player mostly does: click the button that plays on.
+            Control* next = &w.Command4;
+            for (Control* stop : {&w.Command1, &w.Command2, &w.Command3})
+                if (stop->visible())
+                    next = stop;
+            click(*next);
+            break;
+        }
+        case Key: pressKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
+        case Advance: rt.clock.advance(a.a); break;
+        case OpenPaytable: w.mnu.action()->trigger(); break;
+        case ClosePaytable:
+            if (w.paytable())
+                w.paytable()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            break;
+        case Resize: w.resize(a.a, a.b); break;
+        default:
+            if (QWidget* f = w.focusWidget())
+                commitText(f, a.text);
+        }
+        if (auto broken = checker.check())
+            return Failure{i, *broken};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class SlotRandomPlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void invariantsHoldThroughRandomPlay()
+    {
+        const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
+        for (const std::uint64_t seed : plan.seeds) {
+            qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
+            const QString report = randomPlay(seed, plan.actions, generate, replay, name);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
+        }
+    }
+
+    void aBrokenInvariantIsShrunkToTheActionsThatBreakIt()
+    {
+        // A checker that fails at the second start: the shortest list is two start
+        // clicks with the three stops between them.
+        const Replay failsOnSecondCharge = [](const std::vector<Action>& actions) -> std::optional<Failure> {
+            TestRuntime rt;
+            SlotWindow w(rt.runtime());
+            w.show();
+            Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4};
+            for (std::size_t i = 0; i < actions.size(); ++i) {
+                if (actions[i].kind == ClickControl && actions[i].a < 4)
+                    click(*controls[actions[i].a]);
+                if (w.Label4.number() != 100 && w.Label4.number() != 95)
+                    return Failure{i, "a second spin was charged"};
+            }
+            return std::nullopt;
+        };
+        std::vector<Action> actions;
+        for (int round = 0; round < 5; ++round)
+            for (int c : {3, 5, 0, 7, 1, 2, 6})
+                actions.push_back({ClickControl, c});
+        const auto shortest = shrink(actions, failsOnSecondCharge);
+        QCOMPARE(shortest.size(), std::size_t(5));  // start, three stops, start
+        QVERIFY(failsOnSecondCharge(shortest).has_value());
+    }
+};
+
+FORMKIT_TEST_MAIN(SlotRandomPlayTest)
+#include "test_slot_randomplay.moc"
