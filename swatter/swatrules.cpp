@@ -1,0 +1,34 @@
+#include "swatrules.h"
+
+#include "formkit/numbers.h"
+
+#include <cmath>
+
+namespace swatter {
+
+std::int16_t jumpOffset(float r, int span)
+{
+    // In float, 5400 x r + 1 can round up past a whole number (r just below 157/5400
+    // would give 158); in double it stays below.
+    return std::int16_t(std::floor(double(span) * double(r) + 1.0));
+}
+
+Place jumpPlace(float r1, float r2) { return {jumpOffset(r1, kJumpWidth), jumpOffset(r2, kJumpHeight)}; }
+
+int hitPoints(Target target)
+{
+    switch (target) {
+    case Target::Fly: return 400;
+    case Target::Mosquito: return 300;
+    case Target::Bee: return 500;
+    }
+    return 0;
+}
+
+QString bestAfterGame(const QString& best, const QString& score)
+{
+    // As numbers: as texts, "900" would outrank "1200" and "1200" fall to "300".
+    return formkit::captionNumber(score) > formkit::captionNumber(best) ? score : best;
+}
+
+}  // namespace swatter

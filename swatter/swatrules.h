@@ -1,0 +1,35 @@
+#pragma once
+// The swatting game's rules that need no window: where a jump lands, what a
+// hit scores, and how a game's score updates the best.
+
+#include <QString>
+#include <cstdint>
+
+namespace swatter {
+
+enum class Target { Fly, Mosquito, Bee };
+
+/// Farthest a target's top-left corner can land from the playfield's inner corner, in twips.
+constexpr int kJumpWidth = 5400;
+constexpr int kJumpHeight = 3500;
+
+/// One coordinate of a jump from a draw 0 <= r < 1: the whole part of span x r + 1,
+/// computed in double precision and cut towards minus infinity, so 1 to span.
+std::int16_t jumpOffset(float r, int span);
+
+struct Place {
+    std::int16_t left;
+    std::int16_t top;
+};
+
+/// Where a jump puts a target: left from the first draw, top from the second.
+Place jumpPlace(float r1, float r2);
+
+/// What one hit on the target adds to the score.
+int hitPoints(Target target);
+
+/// The best score after a game: the game's score text when it is the higher number,
+/// else the best as it was.
+QString bestAfterGame(const QString& best, const QString& score);
+
+}  // namespace swatter

@@ -1,0 +1,100 @@
+#include "swatterwindow.h"
+
+namespace swatter {
+
+using namespace formkit;
+
+namespace {
+constexpr FontSpec kTargetFont{27.75, true};
+constexpr FontSpec kNumberFont{15.75};
+// Our gothic's digits are wider than the time box was drawn for: two of them at
+// 48 pt would overrun its 960 twips. Narrowed, "00" to "30" show whole.
+constexpr FontSpec kTimeFont{.points = 48, .stretch = 78};
+const QColor kWhite = rgb(255, 255, 255);
+}  // namespace
+
+SwatterWindow::SwatterWindow(Runtime runtime)
+    : Form(runtime, {.caption = "dud", .clientWidth = 6690, .clientHeight = 5610, .font = FontSpec{12},
+                     .maximizeBox = false, .cursor = Qt::CrossCursor}),
+      Command1(*this, {.caption = "スタート", .rect = {4320, 1080, 1455, 375}, .font = FontSpec{12, true}}),
+      Picture1(*this, {.rect = {240, 1680, 5775, 3855}, .back = rgb(192, 192, 192)}),
+      Label1(Picture1, {.caption = "蝿", .rect = {0, 0, 585, 555}, .font = kTargetFont, .fore = rgb(0, 0, 128),
+                        .autoSize = true, .visible = false, .enabled = false, .cursor = Qt::SizeAllCursor}),
+      Label2(Picture1, {.caption = "蚊", .rect = {1680, 120, 585, 555}, .font = kTargetFont, .fore = rgb(128, 0, 0),
+                        .autoSize = true, .visible = false, .enabled = false, .cursor = Qt::SizeAllCursor}),
+      Label3(Picture1, {.caption = "蜂", .rect = {3360, 240, 585, 555}, .font = kTargetFont, .fore = rgb(128, 128, 0),
+                        .autoSize = true, .visible = false, .enabled = false, .cursor = Qt::SizeAllCursor}),
+      Label5(*this, {.caption = "点", .rect = {120, 120, 285, 315}, .font = FontSpec{14.25}, .autoSize = true}),
+      Label4(*this, {.caption = "0", .rect = {480, 120, 1245, 315}, .font = kNumberFont, .back = kWhite,
+                     .align = Qt::AlignRight}),
+      Label7(*this, {.caption = "Ｔｉｍｅ", .rect = {2640, 360, 645, 240}, .font = FontSpec{12, true, true},
+                     .autoSize = true}),
+      Label6(*this, {.caption = "00", .rect = {2520, 600, 960, 960}, .font = kTimeFont, .back = kWhite}),
+      Label8(*this, {.caption = "ハイスコア", .rect = {4320, 120, 855, 195}, .font = FontSpec{9.75}, .autoSize = true}),
+      Label9(*this, {.caption = "0", .rect = {5160, 120, 1245, 315}, .font = kNumberFont, .back = kWhite,
+                     .align = Qt::AlignRight}),
+      Timer1(*this, {.interval = 1000}),
+      Timer2(*this, {.interval = 1200}),
+      Timer3(*this, {.interval = 800}),
+      Timer4(*this, {.interval = 1000})
+{
+    setFocusOrder({&Picture1, &Command1});
+    Command1.onClick = [this] { Command1_Click(); };
+    Label1.onClick = [this] { hit(Label1, Target::Fly); };
+    Label2.onClick = [this] { hit(Label2, Target::Mosquito); };
+    Label3.onClick = [this] { hit(Label3, Target::Bee); };
+    Timer1.onTick = [this] { jump(Label1); };
+    Timer2.onTick = [this] { jump(Label2); };
+    Timer3.onTick = [this] { jump(Label3); };
+    Timer4.onTick = [this] { Timer4_Tick(); };
+}
+
+void SwatterWindow::jump(Label& target)
+{
+    services().randomize();
+    target.setEnabled(true);
+    target.setVisible(true);
+    const float r1 = services().rnd();
+    const float r2 = services().rnd();
+    const Place place = jumpPlace(r1, r2);
+    target.setLeft(place.left);
+    target.setTop(place.top);
+}
+
+void SwatterWindow::hit(Label& target, Target which)
+{
+    services().beep();
+    target.setVisible(false);
+    target.setEnabled(false);
+    Label4.setNumber(Label4.number() + hitPoints(which));
+}
+
+void SwatterWindow::Command1_Click()
+{
+    if (Timer4.enabled())
+        return;
+    Label6.setNumber(30);
+    Timer4.setEnabled(true);
+    Label4.setNumber(0);
+    Timer1.setEnabled(true);
+    Timer2.setEnabled(true);
+    Timer3.setEnabled(true);
+}
+
+void SwatterWindow::Timer4_Tick()
+{
+    Label6.setNumber(Label6.number() - 1);
+    if (Label6.number() != 0)
+        return;
+    Label9.setCaption(bestAfterGame(Label9.caption(), Label4.caption()));
+    Timer4.setEnabled(false);
+    Timer3.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer1.setEnabled(false);
+    for (Label* target : {&Label1, &Label2, &Label3}) {
+        target->setVisible(false);
+        target->setEnabled(false);
+    }
+}
+
+}  // namespace swatter

@@ -1,0 +1,482 @@
+// dozi played through its window: clicks as a player makes them, time from the
+// manual clock, and the draws fixed where a test needs to know the place.
+#include "swatter/swatrules.h"
+#include "swatter/swatterwindow.h"
+#include "testing/gametest.h"
+
+#include <QLabel>
+#include <QRegion>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace formkit;
+using namespace formkit::testing;
+using swatter::SwatterWindow;
+
+Q_DECLARE_METATYPE(formkit::Rect)
+
+namespace {
+constexpr int kGame = 30000;
+// The largest draw below 1.
+const float kAlmostOne = std::nextafter(1.0f, 0.0f);
+
+struct Game {
+    TestRuntime rt;
+    SwatterWindow w{rt.runtime()};
+    Game() { w.show(); }
+
+    std::vector<Label*> targets() { return {&w.Label1, &w.Label2, &w.Label3}; }
+    int shownTargets()
+    {
+        int shown = 0;
+        for (Label* t : targets())
+            shown += t->visible() ? 1 : 0;
+        return shown;
+    }
+    // Starts a game with the first jumps of bee, fly and mosquito well apart, inside the field.
+    void startApart()
+    {
+        rt.services.queueDraws({0.1f, 0.1f, 0.4f, 0.4f, 0.7f, 0.7f});
+        click(w.Command1);
+    }
+    // Where a player would click the target: on a part the playfield shows and no
+    // later target covers, in the target's own pixels. Nothing when none is seen.
+    std::optional<QPoint> seenPoint(Label& target)
+    {
+        if (!target.visible())
+            return std::nullopt;
+        QWidget* area = target.widget()->parentWidget();
+        QRegion seen = QRegion(target.widget()->geometry()) & area->rect();
+        const auto all = targets();
+        for (auto above = std::find(all.begin(), all.end(), &target) + 1; above != all.end(); ++above)
+            if ((*above)->visible())
+                seen -= (*above)->widget()->geometry();
+        if (seen.isEmpty())
+            return std::nullopt;
+        return target.widget()->mapFrom(area, seen.begin()->center());
+    }
+    bool swat(Label& target)
+    {
+        const auto point = seenPoint(target);
+        if (point)
+            clickAt(target.widget(), *point);
+        return point.has_value();
+    }
+    // A whole game in which the player hits each target at its appearances until it
+    // has been hit the given number of times.
+    void playGame(int flies, int mosquitoes, int bees)
+    {
+        click(w.Command1);
+        int left[] = {flies, mosquitoes, bees};
+        for (int t = 0; t < kGame; t += 200) {
+            rt.clock.advance(200);
+            for (int k = 0; k < 3; ++k)
+                if (left[k] > 0 && swat(*targets()[k]))
+                    --left[k];
+        }
+    }
+};
+}  // namespace
+
+class SwatterTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Between games at opening: nothing shown, nothing running, the playfield inert.
+    void windowOpensBetweenGames()
+    {
+        Game g;
+        QCOMPARE(g.shownTargets(), 0);
+        QCOMPARE(g.w.Label6.caption(), QString("00"));
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.w.Label9.caption(), QString("0"));
+        QCOMPARE(g.rt.clock.running(), 0);
+        QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
+        click(g.w.Picture1);
+        clickAt(g.w.Label1.widget(), g.w.Label1.widget()->rect().center());  // where the hidden fly sits
+        g.rt.clock.advance(5000);
+        QCOMPARE(g.shownTargets(), 0);
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.w.Label6.caption(), QString("00"));
+        QCOMPARE(g.rt.services.beeps, 0);
+        QCOMPARE(g.rt.clock.ticks(), 0);
+    }
+
+    // The start shows 30 and 0; each target shows up at the first tick of its own timer.
+    void startShowsEachTargetAtItsFirstTick_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("bee") << 2 << 800;
+        QTest::newRow("fly") << 0 << 1000;
+        QTest::newRow("mosquito") << 1 << 1200;
+    }
+    void startShowsEachTargetAtItsFirstTick()
+    {
+        QFETCH(int, index);
+        QFETCH(int, interval);
+        Game g;
+        click(g.w.Command1);
+        QCOMPARE(g.w.Label6.caption(), QString("30"));
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.rt.clock.running(), 4);
+        Label& target = *g.targets()[index];
+        g.rt.clock.advance(interval - 1);
+        QVERIFY(!target.visible());
+        g.rt.clock.advance(1);
+        QVERIFY(target.visible() && target.enabled());
+        QCOMPARE(g.w.Label6.caption(), interval < 1000 ? QString("30") : QString("29"));
+    }
+
+    // A start while the countdown runs touches nothing: time, score, places, timing.
+    void secondStartDuringAGameChangesNothing()
+    {
+        Game g;
+        g.startApart();
+        g.rt.clock.advance(1000);
+        QVERIFY(g.swat(g.w.Label3));
+        g.rt.clock.advance(500);
+        const auto places = [&] {
+            std::vector<std::tuple<bool, int, int>> all;
+            for (Label* t : g.targets())
+                all.emplace_back(t->visible(), t->left(), t->top());
+            return all;
+        };
+        const auto before = places();
+        const int reseeds = g.rt.services.reseeds;
+        click(g.w.Command1);
+        QCOMPARE(g.w.Label6.caption(), QString("29"));
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        QVERIFY(places() == before);
+        QCOMPARE(g.rt.services.reseeds, reseeds);
+        g.rt.clock.advance(500);  // 2000 ms since the first start
+        QCOMPARE(g.w.Label6.caption(), QString("28"));
+    }
+
+    // A hit beeps once, scores the target's points, and the target is gone until its next tick.
+    void hitScoresOnceAndTheTargetVanishesUntilItsNextTick_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QString>("score");
+        QTest::newRow("fly") << 0 << 1000 << "400";
+        QTest::newRow("mosquito") << 1 << 1200 << "300";
+        QTest::newRow("bee") << 2 << 800 << "500";
+    }
+    void hitScoresOnceAndTheTargetVanishesUntilItsNextTick()
+    {
+        QFETCH(int, index);
+        QFETCH(int, interval);
+        QFETCH(QString, score);
+        Game g;
+        g.startApart();
+        Label& target = *g.targets()[index];
+        g.rt.clock.advance(interval);
+        const auto point = g.seenPoint(target);
+        QVERIFY(point);
+        const Rect place = target.rect();
+        clickAt(target.widget(), *point);
+        QCOMPARE(g.w.Label4.caption(), score);
+        QCOMPARE(g.rt.services.beeps, 1);
+        QVERIFY(!target.visible() && !target.enabled());
+        clickAt(target.widget(), *point);  // where it was: the playfield now
+        QCOMPARE(g.w.Label4.caption(), score);
+        QCOMPARE(g.rt.services.beeps, 1);
+        g.rt.clock.advance(interval - 1);
+        QVERIFY(!target.visible());
+        g.rt.clock.advance(1);
+        QVERIFY(target.visible() && target.enabled());
+        QVERIFY(target.left() != place.left || target.top() != place.top);
+    }
+
+    // One reseed and two draws per jump; left and top come from the draws as given.
+    void jumpPlacesTheTargetFromTheDraws_data()
+    {
+        QTest::addColumn<float>("r1");
+        QTest::addColumn<float>("r2");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("r = 0") << 0.0f << 0.0f << 1 << 1;
+        QTest::newRow("r just below 1") << kAlmostOne << kAlmostOne << 5400 << 3500;
+        QTest::newRow("left from r1, top from r2") << 0.0f << kAlmostOne << 1 << 3500;
+    }
+    void jumpPlacesTheTargetFromTheDraws()
+    {
+        QFETCH(float, r1);
+        QFETCH(float, r2);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        Game g;
+        g.rt.services.queueDraws({r1, r2});
+        click(g.w.Command1);
+        g.rt.clock.advance(800);  // the bee's first jump, the first of all
+        QCOMPARE(g.rt.services.reseeds, 1);
+        QVERIFY(g.rt.services.queued.empty());
+        QCOMPARE(g.w.Label3.left(), left);
+        QCOMPARE(g.w.Label3.top(), top);
+        QCOMPARE(g.w.Label3.widget()->pos(), toPixels({left, top, 0, 0}).topLeft());
+    }
+
+    // A target in the far corner shows only in part; only that part takes a click.
+    void targetAtTheEdgeIsClippedAndOnlyItsShownPartTakesAClick()
+    {
+        Game g;
+        g.rt.services.queueDraws({kAlmostOne, kAlmostOne});
+        click(g.w.Command1);
+        g.rt.clock.advance(800);
+        QWidget* bee = g.w.Label3.widget();
+        const QRect field = bee->parentWidget()->rect();
+        const QRect shown = bee->geometry() & field;
+        QVERIFY(!shown.isEmpty() && shown != bee->geometry());
+        clickAt(bee, bee->mapFrom(bee->parentWidget(), field.bottomRight() + QPoint(4, 4)));
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.rt.services.beeps, 0);
+        clickAt(bee, bee->mapFrom(bee->parentWidget(), shown.center()));
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        QCOMPARE(g.rt.services.beeps, 1);
+    }
+
+    // Thirty countdown ticks, then the end: time 0, targets gone, timers stopped, score kept.
+    void gameEndsAfterTheThirtiethCountdownTick()
+    {
+        Game g;
+        g.startApart();
+        g.rt.clock.advance(800);
+        QVERIFY(g.swat(g.w.Label3));
+        g.rt.clock.advance(200);
+        for (int k = 1; k < 30; ++k) {
+            QCOMPARE(g.w.Label6.caption(), QString::number(30 - k));
+            g.rt.clock.advance(1000);
+        }
+        QCOMPARE(g.rt.clock.now(), qint64(30000));
+        QCOMPARE(g.w.Label6.caption(), QString("0"));
+        QCOMPARE(g.shownTargets(), 0);
+        QCOMPARE(g.rt.clock.running(), 0);
+        QVERIFY(!g.w.Timer1.enabled() && !g.w.Timer2.enabled() && !g.w.Timer3.enabled() && !g.w.Timer4.enabled());
+        for (Label* t : g.targets())
+            QVERIFY(!t->enabled());
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        const qint64 ticks = g.rt.clock.ticks();
+        g.rt.clock.advance(10000);
+        QCOMPARE(g.rt.clock.ticks(), ticks);
+        QCOMPARE(g.shownTargets(), 0);
+        QCOMPARE(g.w.Label6.caption(), QString("0"));
+    }
+
+    // A target the end hides takes no click, even where it was shown the moment before.
+    void targetHiddenByTheEndTakesNoClick()
+    {
+        Game g;
+        click(g.w.Command1);
+        g.rt.clock.advance(kGame - 1);
+        const auto point = g.seenPoint(g.w.Label3);  // the bee jumped at 29600
+        QVERIFY(point);
+        g.rt.clock.advance(1);
+        clickAt(g.w.Label3.widget(), *point);
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.rt.services.beeps, 0);
+    }
+
+    // The best after two real games: the higher score as a number; a new start keeps it.
+    void bestScoreKeepsTheHigherNumber_data()
+    {
+        QTest::addColumn<QList<int>>("first");   // flies, mosquitoes, bees hit
+        QTest::addColumn<QList<int>>("second");
+        QTest::addColumn<QString>("firstScore");
+        QTest::addColumn<QString>("secondScore");
+        QTest::addColumn<QString>("best");
+        const QList<int> none{0, 0, 0}, s1200{1, 1, 1}, s900{1, 0, 1}, s300{0, 1, 0}, s12000{0, 0, 24};
+        QTest::newRow("0 then 1200") << none << s1200 << "0" << "1200" << "1200";
+        QTest::newRow("900 then 1200") << s900 << s1200 << "900" << "1200" << "1200";
+        QTest::newRow("1200 then 300") << s1200 << s300 << "1200" << "300" << "1200";
+        QTest::newRow("1200 then 0") << s1200 << none << "1200" << "0" << "1200";
+        QTest::newRow("1200 then 12000") << s1200 << s12000 << "1200" << "12000" << "12000";
+        QTest::newRow("1200 then 1200") << s1200 << s1200 << "1200" << "1200" << "1200";
+    }
+    void bestScoreKeepsTheHigherNumber()
+    {
+        QFETCH(QList<int>, first);
+        QFETCH(QList<int>, second);
+        QFETCH(QString, firstScore);
+        QFETCH(QString, secondScore);
+        QFETCH(QString, best);
+        Game g;
+        g.playGame(first[0], first[1], first[2]);
+        QCOMPARE(g.w.Label4.caption(), firstScore);
+        QCOMPARE(g.w.Label9.caption(), firstScore);  // the opening best is 0
+        g.playGame(second[0], second[1], second[2]);
+        QCOMPARE(g.w.Label4.caption(), secondScore);
+        QCOMPARE(g.w.Label9.caption(), best);
+        click(g.w.Command1);
+        QCOMPARE(g.w.Label6.caption(), QString("30"));
+        QCOMPARE(g.w.Label4.caption(), QString("0"));
+        QCOMPARE(g.w.Label9.caption(), best);
+    }
+
+    void bestAfterGameComparesNumbers_data()
+    {
+        QTest::addColumn<QString>("best");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("0/1200") << "0" << "1200" << "1200";
+        QTest::newRow("900/1200: more digits is more") << "900" << "1200" << "1200";
+        QTest::newRow("1200/300: fewer digits is less") << "1200" << "300" << "1200";
+        QTest::newRow("1200/0") << "1200" << "0" << "1200";
+        QTest::newRow("1200/12000") << "1200" << "12000" << "12000";
+        QTest::newRow("1200/1200") << "1200" << "1200" << "1200";
+        QTest::newRow("0/0") << "0" << "0" << "0";
+    }
+    void bestAfterGameComparesNumbers()
+    {
+        QFETCH(QString, best);
+        QFETCH(QString, score);
+        QFETCH(QString, after);
+        QCOMPARE(swatter::bestAfterGame(best, score), after);
+    }
+
+    void jumpOffsetCutsTowardsMinusInfinityInDouble_data()
+    {
+        QTest::addColumn<float>("r");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("0") << 0.0f << 5400 << 1;
+        QTest::newRow("just below 1, across") << kAlmostOne << 5400 << 5400;
+        QTest::newRow("just below 1, down") << kAlmostOne << 3500 << 3500;
+        QTest::newRow("one half") << 0.5f << 5400 << 2701;
+        // Just below 157/5400: in float the product would round up to 157 and give 158.
+        QTest::newRow("just below 157/5400") << 487782.0f / 16777216.0f << 5400 << 157;
+        QTest::newRow("just below 50/3500") << 244468.0f / 16777216.0f << 3500 << 51;
+    }
+    void jumpOffsetCutsTowardsMinusInfinityInDouble()
+    {
+        QFETCH(float, r);
+        QFETCH(int, span);
+        QFETCH(int, offset);
+        QCOMPARE(int(swatter::jumpOffset(r, span)), offset);
+    }
+
+    // Targets that jump in the same instant reseed twice at once and still land apart.
+    void reseedsInTheSameInstantGiveDifferentDraws()
+    {
+        QtServices services;
+        std::set<std::pair<int, int>> places;
+        for (int k = 0; k < 100; ++k) {
+            services.randomize();
+            const float r1 = services.rnd();
+            const float r2 = services.rnd();
+            const swatter::Place p = swatter::jumpPlace(r1, r2);
+            places.emplace(p.left, p.top);
+        }
+        QVERIFY2(places.size() >= 99, qPrintable(QString::number(places.size())));
+    }
+
+    void windowLooksAsItsTable()
+    {
+        Game g;
+        QCOMPARE(g.w.windowTitle(), QString("dud"));
+        QCOMPARE(g.w.centralWidget()->size(), QSize(446, 374));
+        QVERIFY(!(g.w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(g.w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(g.w.cursor().shape(), Qt::CrossCursor);
+        QCOMPARE(g.w.controlFont().pixelSize(), 16);
+        QCOMPARE(g.w.Command1.caption(), QString("スタート"));
+        QCOMPARE(g.w.Label7.caption(), QString::fromUtf16(u"\uFF34\uFF49\uFF4D\uFF45"));
+        QCOMPARE(g.w.Label8.caption(), QString("ハイスコア"));
+        QCOMPARE(g.w.Label5.caption(), QString("点"));
+        QCOMPARE(g.w.Picture1.backColor(), rgb(192, 192, 192));
+        const std::tuple<Label*, QString, QColor> targets[] = {{&g.w.Label1, "蝿", rgb(0, 0, 128)},
+                                                               {&g.w.Label2, "蚊", rgb(128, 0, 0)},
+                                                               {&g.w.Label3, "蜂", rgb(128, 128, 0)}};
+        for (const auto& [label, caption, colour] : targets) {
+            QCOMPARE(label->caption(), caption);
+            QCOMPARE(label->foreColor(), colour);
+            QCOMPARE(label->widget()->cursor().shape(), Qt::SizeAllCursor);
+            QCOMPARE(label->widget()->parentWidget(), g.w.Picture1.inner());
+            QVERIFY(QFontMetricsF(label->widget()->font()).inFont(caption[0]));
+        }
+        for (Label* number : {&g.w.Label4, &g.w.Label9}) {
+            QCOMPARE(number->backColor(), rgb(255, 255, 255));
+            QVERIFY(static_cast<QLabel*>(number->widget())->alignment() & Qt::AlignRight);
+        }
+        QCOMPARE(g.w.Label6.backColor(), rgb(255, 255, 255));
+        // Every time the box shows fits it whole.
+        const QFontMetricsF time(g.w.Label6.widget()->font());
+        for (int t = 0; t <= 30; ++t)
+            QVERIFY2(time.horizontalAdvance(numberText(t)) <= g.w.Label6.widget()->width(), qPrintable(numberText(t)));
+        QVERIFY(time.horizontalAdvance("00") <= g.w.Label6.widget()->width());
+        // Tab goes from the playfield to the start button and back.
+        QTest::keyClick(g.w.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g.w.focusWidget(), g.w.Command1.widget());
+        QTest::keyClick(g.w.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
+    }
+
+    void swatterLayoutFollowsItsTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Rect>("table");
+        QTest::addColumn<bool>("autoSize");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        struct Row {
+            const char* name;
+            Rect rect;
+            bool autoSize;
+            double points;
+            bool bold;
+            bool italic;
+        };
+        const Row rows[] = {
+            {"Command1", {4320, 1080, 1455, 375}, false, 12, true, false},
+            {"Picture1", {240, 1680, 5775, 3855}, false, 12, false, false},
+            {"Label1", {0, 0, 585, 555}, true, 27.75, true, false},
+            {"Label2", {1680, 120, 585, 555}, true, 27.75, true, false},
+            {"Label3", {3360, 240, 585, 555}, true, 27.75, true, false},
+            {"Label5", {120, 120, 285, 315}, true, 14.25, false, false},
+            {"Label4", {480, 120, 1245, 315}, false, 15.75, false, false},
+            {"Label7", {2640, 360, 645, 240}, true, 12, true, true},
+            {"Label6", {2520, 600, 960, 960}, false, 48, false, false},
+            {"Label8", {4320, 120, 855, 195}, true, 9.75, false, false},
+            {"Label9", {5160, 120, 1245, 315}, false, 15.75, false, false},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.name << r.rect << r.autoSize << r.points << r.bold << r.italic;
+    }
+    void swatterLayoutFollowsItsTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(Rect, table);
+        QFETCH(bool, autoSize);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        Game g;
+        const std::map<QString, const Control*> controls{
+            {"Command1", &g.w.Command1}, {"Picture1", &g.w.Picture1}, {"Label1", &g.w.Label1},
+            {"Label2", &g.w.Label2},     {"Label3", &g.w.Label3},     {"Label5", &g.w.Label5},
+            {"Label4", &g.w.Label4},     {"Label7", &g.w.Label7},     {"Label6", &g.w.Label6},
+            {"Label8", &g.w.Label8},     {"Label9", &g.w.Label9}};
+        const Control* c = controls.at(name);
+        QCOMPARE(c->left(), table.left);
+        QCOMPARE(c->top(), table.top);
+        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
+        if (autoSize) {
+            // Sized to the caption in our gothic face: close to the table's size.
+            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 2 + 60, qPrintable(QString::number(c->width())));
+            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 3 + 30, qPrintable(QString::number(c->height())));
+        } else {
+            QCOMPARE(c->width(), table.width);
+            QCOMPARE(c->height(), table.height);
+            QCOMPARE(c->widget()->size(), toPixels(table).size());
+        }
+        const QFont font = c->widget()->font();
+        QCOMPARE(font.pixelSize(), int(std::lround(points * 4 / 3)));
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.italic(), italic);
+    }
+};
+
+FORMKIT_TEST_MAIN(SwatterTest)
+#include "test_swatter.moc"
