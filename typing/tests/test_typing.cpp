@@ -1,0 +1,539 @@
+// roded played through its window: words committed into the box as an input
+// method commits them, rows driven by the manual clock, draws fixed where a
+// test must know the words.
+#include "testing/gametest.h"
+#include "typing/typingrules.h"
+#include "typing/typingwindow.h"
+
+#include <QLineEdit>
+
+using namespace formkit;
+using namespace formkit::testing;
+using typing::TypingWindow;
+using typing::tableWord;
+
+Q_DECLARE_METATYPE(formkit::Rect)
+
+namespace {
+constexpr int kTick = 10;
+const QString kStart = QStringLiteral("スタート");
+const QString kInstruction = QString::fromUtf16(u"\u2193\u201D\u30B9\u30BF\u30FC\u30C8\u201D\u3063\u3066\u3044\u308C\u3066\u306D");
+const QColor kWhite(255, 255, 255);
+
+QString stars(int n) { return QString(n, QChar(0x2605)); }
+
+// A draw that picks the given word table index.
+float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCount); }
+
+struct Game {
+    TestRuntime rt;
+    TypingWindow w{rt.runtime()};
+    Game() { w.show(); }
+
+    Label& row(int i) { return w.Label1[std::size_t(i)]; }
+    int endLine() const { return w.Picture1.width(); }
+    void type(const QString& text) { commitText(w.Text1.lineEdit(), text); }
+    void nextDraws(std::initializer_list<int> indexes)
+    {
+        for (int index : indexes)
+            rt.services.queued.push_back(drawFor(index));
+    }
+    // Starts the game with the rows showing the words of the given indexes.
+    void start(std::initializer_list<int> indexes = {0, 4, 14, 17})
+    {
+        nextDraws(indexes);
+        type(kStart);
+    }
+    // Puts a row where its next tick takes its right edge to the end line plus offset.
+    void landNextTick(int i, int offset = 0)
+    {
+        row(i).setLeft(endLine() + offset - row(i).width() - w.rowSpeed[std::size_t(i)]);
+    }
+    QStringList captions()
+    {
+        QStringList c;
+        for (int i = 0; i < 4; ++i)
+            c << row(i).caption();
+        return c;
+    }
+    QList<int> lefts()
+    {
+        QList<int> l;
+        for (int i = 0; i < 4; ++i)
+            l << row(i).left();
+        return l;
+    }
+};
+}  // namespace
+
+class TypingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowOpensWaitingWithHyphensAndTheBoxFocused()
+    {
+        Game g;
+        QCOMPARE(g.w.windowTitle(), QString("roded"));
+        QCOMPARE(g.w.centralWidget()->size(), QSize(683, 319));
+        QCOMPARE(g.w.backColor(), QColor(128, 128, 128));
+        QVERIFY(!(g.w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(g.row(i).caption(), QString("-------"));
+            QCOMPARE(g.row(i).left(), 0);
+            QCOMPARE(g.row(i).backColor(), kWhite);
+            QVERIFY(!g.row(i).autoSize());
+            QCOMPARE(g.w.rowSpeed[std::size_t(i)], 10);
+        }
+        QCOMPARE(g.w.hp.caption(), kInstruction);
+        QVERIFY(!g.w.Label4.visible());
+        QCOMPARE(g.w.Label3.caption(), QString("0"));
+        QCOMPARE(g.w.Text1.text(), QString());
+        QCOMPARE(g.w.focusWidget(), g.w.Text1.widget());
+        QCOMPARE(g.w.lifeCount, 6);
+        QCOMPARE(g.rt.clock.running(), 0);
+        g.rt.clock.advance(5000);
+        QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
+        // Tab goes from the box to the playfield and back; the labels take no focus.
+        // (Only the press: Qt 6.4's Wayland client crashes on a key release in a
+        // line edit when the compositor has no seat, as the headless test one has.)
+        const auto tab = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(g.w.focusWidget(), &press);
+        };
+        tab();
+        QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
+        tab();
+        QCOMPARE(g.w.focusWidget(), g.w.Text1.widget());
+    }
+
+    void theEndLineIsTheOuterWidthReadAtLoad()
+    {
+        Game g;
+        const int end = g.endLine();
+        QVERIFY(end >= 10245);
+        QCOMPARE(g.w.Picture1.left(), 0);
+        QCOMPARE(g.w.Picture1.top(), 0);
+        g.w.resize(900, 400);
+        QCOMPARE(g.endLine(), end);
+    }
+
+    void startWordStartsOnlyWhenExact_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("exact") << kStart << true;
+        QTest::newRow("blank after") << kStart + " " << false;
+        QTest::newRow("ideographic blank before") << QString::fromUtf16(u"\u3000") + kStart << false;
+        QTest::newRow("hiragana") << QString("すたーと") << false;
+        QTest::newRow("half-width katakana") << QString("ｽﾀｰﾄ") << false;
+        QTest::newRow("part") << QString("スター") << false;
+    }
+    void startWordStartsOnlyWhenExact()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, starts);
+        Game g;
+        g.nextDraws({4, 5, 4, 40});
+        g.type(typed);
+        if (!starts) {
+            QCOMPARE(g.w.Text1.text(), typed);
+            QCOMPARE(g.w.hp.caption(), kInstruction);
+            QVERIFY(!g.w.Label4.visible());
+            QCOMPARE(g.captions(), QStringList(4, "-------"));
+            g.rt.clock.advance(1000);
+            QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
+            return;
+        }
+        QCOMPARE(g.w.Text1.text(), QString());
+        QCOMPARE(g.w.hp.caption(), stars(6));
+        QVERIFY(g.w.Label4.visible());
+        QCOMPARE(g.captions(), QStringList({"雷", "運動会", "雷", "殺陣"}));
+        QCOMPARE(g.rt.services.reseeds, 1);
+        QCOMPARE(g.rt.services.beeps, 0);
+        QCOMPARE(g.w.Label3.caption(), QString("0"));
+        // Each row is sized to its word.
+        QVERIFY(g.row(0).autoSize());
+        QCOMPARE(g.row(0).width(), g.row(2).width());
+        QVERIFY(g.row(1).width() > g.row(0).width());
+        QCOMPARE(g.row(0).widget()->width() * 15, g.row(0).width());
+        // The rows move 10 twips a tick, the first tick 10 ms after the start.
+        g.rt.clock.advance(kTick - 1);
+        QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
+        g.rt.clock.advance(1);
+        QCOMPARE(g.lefts(), QList<int>({10, 10, 10, 10}));
+        g.rt.clock.advance(5 * kTick);
+        QCOMPARE(g.lefts(), QList<int>({60, 60, 60, 60}));
+    }
+
+    void startWordDuringPlayStartsNothingAndStays()
+    {
+        Game g;
+        g.start();
+        g.rt.clock.advance(3 * kTick);
+        g.w.rowSpeed[1] = 50;
+        const QStringList words = g.captions();
+        g.type(kStart);
+        QCOMPARE(g.w.Text1.text(), kStart);
+        QCOMPARE(g.captions(), words);
+        QCOMPARE(g.w.hp.caption(), stars(6));
+        QCOMPARE(g.w.rowSpeed[1], 50);
+        QCOMPARE(g.rt.services.reseeds, 1);
+        QCOMPARE(g.w.Label3.caption(), QString("0"));
+    }
+
+    void typingAShownWordScoresBySpeed_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("after");
+        QTest::newRow("10") << 10 << 100 << 20;
+        QTest::newRow("40") << 40 << 100 << 50;
+        QTest::newRow("50") << 50 << 200 << 60;
+        QTest::newRow("90") << 90 << 200 << 100;
+        QTest::newRow("100") << 100 << 300 << 110;
+        QTest::newRow("230") << 230 << 300 << 240;
+        QTest::newRow("240 stays") << 240 << 300 << 240;
+    }
+    void typingAShownWordScoresBySpeed()
+    {
+        QFETCH(int, speed);
+        QFETCH(int, points);
+        QFETCH(int, after);
+        Game g;
+        g.start({0, 4, 14, 17});
+        g.w.rowSpeed[2] = std::int16_t(speed);
+        g.rt.clock.advance(4 * kTick);
+        g.w.Label3.setNumber(500);
+        g.nextDraws({39});
+        g.type("名古屋");
+        QCOMPARE(g.w.Label3.caption(), QString::number(500 + points));
+        QCOMPARE(g.rt.services.beeps, 1);
+        QCOMPARE(g.rt.services.reseeds, 2);
+        QCOMPARE(g.row(2).backColor(), QColor(255, 255 - speed, 255 - speed));
+        QCOMPARE(g.row(2).caption(), QString("稲妻"));
+        QCOMPARE(g.row(2).left(), 0);
+        QCOMPARE(int(g.w.rowSpeed[2]), after);
+        QCOMPARE(g.w.Text1.text(), QString());
+        QCOMPARE(g.w.rowMatched, (std::array<bool, 4>{}));
+        // The other rows are as they were.
+        QCOMPARE(g.captions(), QStringList({"料理", "雷", "稲妻", "数学"}));
+        QCOMPARE(g.row(0).left(), 4 * 10);
+        QCOMPARE(g.row(3).backColor(), kWhite);
+        QCOMPARE(g.w.rowSpeed[3], 10);
+        // From now on it moves at its new speed.
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.row(2).left(), after);
+    }
+
+    void aRowPlayedUpToTheTopSpeedStaysThere()
+    {
+        Game g;
+        g.start({0, 4, 14, 17});
+        int score = 0;
+        for (int expected = 20; expected <= 240; expected += 10) {
+            score += typing::pointsForSpeed(expected - 10);
+            g.nextDraws({4});
+            g.type("雷");
+            QCOMPARE(int(g.w.rowSpeed[1]), expected);
+        }
+        g.nextDraws({4});
+        g.type("雷");
+        QCOMPARE(g.w.rowSpeed[1], 240);
+        QCOMPARE(g.row(1).backColor(), QColor(255, 15, 15));
+        QCOMPARE(g.w.Label3.number(), score + 300);
+        QCOMPARE(g.w.Label3.caption(), QString("5900"));
+        QCOMPARE(g.rt.services.beeps, 24);
+    }
+
+    void twoRowsShowingTheSameWordAreBothMatched()
+    {
+        Game g;
+        g.start({13, 6, 13, 7});
+        g.nextDraws({8, 9});
+        g.type("東京");
+        QCOMPARE(g.w.Label3.caption(), QString("200"));
+        QCOMPARE(g.rt.services.beeps, 2);
+        QCOMPARE(g.captions(), QStringList({"登山", "日本語", "練習", "中国"}));
+        QCOMPARE(g.w.rowSpeed, (std::array<std::int16_t, 4>{20, 10, 20, 10}));
+        QCOMPARE(g.w.Text1.text(), QString());
+    }
+
+    void textThatIsNotExactlyAWordStaysInTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("more") << QString("数学s");
+        QTest::newRow("part") << QString("数");
+        QTest::newRow("blank after") << QString("数学 ");
+        QTest::newRow("in kana") << QString("すうがく");
+    }
+    void textThatIsNotExactlyAWordStaysInTheBox()
+    {
+        QFETCH(QString, typed);
+        Game g;
+        g.start({0, 4, 14, 17});
+        g.type(typed);
+        QCOMPARE(g.w.Text1.text(), typed);
+        QCOMPARE(g.w.Label3.caption(), QString("0"));
+        QCOMPARE(g.rt.services.beeps, 0);
+        QCOMPARE(g.row(3).caption(), QString("数学"));
+    }
+
+    void theHyphensBeforeTheStartMatchAllFourRows()
+    {
+        Game g;
+        g.nextDraws({0, 1, 2, 3});
+        g.type("-------");
+        QCOMPARE(g.w.Label3.caption(), QString("400"));
+        QCOMPARE(g.rt.services.beeps, 4);
+        QCOMPARE(g.captions(), QStringList({"料理", "病院", "天気", "動物"}));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(g.row(i).backColor(), QColor(255, 245, 245));
+            QCOMPARE(g.w.rowSpeed[std::size_t(i)], 20);
+        }
+        QCOMPARE(g.w.Text1.text(), QString());
+        QVERIFY(!g.w.Timer1.enabled());
+        QCOMPARE(g.w.hp.caption(), kInstruction);
+        g.rt.clock.advance(1000);
+        QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
+        // The start gives new words and keeps the speeds.
+        g.start({5, 6, 7, 8});
+        QCOMPARE(g.captions(), QStringList({"運動会", "日本語", "中国", "登山"}));
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.lefts(), QList<int>({20, 20, 20, 20}));
+    }
+
+    void aMissEmptiesTheBoxPausesAndSendsTheRowBack()
+    {
+        Game g;
+        g.start({0, 4, 14, 17});
+        g.nextDraws({20});
+        g.type("料理");  // row 0 tinted, speed 20
+        g.w.rowSpeed[0] = 120;
+        g.type("数");
+        g.rt.clock.advance(3 * kTick);
+        g.landNextTick(0);
+        const std::int64_t before = g.rt.clock.now();
+        const std::int64_t ticks = g.rt.clock.ticks();
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.w.Text1.text(), QString());
+        QCOMPARE(g.rt.clock.slept(), 1000);
+        QCOMPARE(g.rt.clock.now(), before + kTick + 1000);
+        // The tick that fell due during the pause came at once after it: the row
+        // went back to the left edge and has made one step at speed 10 since.
+        QCOMPARE(g.rt.clock.ticks(), ticks + 2);
+        QCOMPARE(g.row(0).left(), 10);
+        QCOMPARE(g.row(0).backColor(), kWhite);
+        QCOMPARE(g.row(0).caption(), QString("知識"));
+        QCOMPARE(g.w.rowSpeed[0], 10);
+        QCOMPARE(g.w.lifeCount, 5);
+        QCOMPARE(g.w.hp.caption(), stars(5));
+        // The rows after it moved on in the missing tick, and again in the next.
+        QCOMPARE(g.lefts(), QList<int>({10, 50, 50, 50}));
+        // Back at speed 10, its next match scores 100 and tints it lightly.
+        g.type("知識");
+        QCOMPARE(g.w.Label3.caption(), QString("200"));
+        QCOMPARE(g.row(0).backColor(), QColor(255, 245, 245));
+    }
+
+    void aRowMissesWhenItsEdgeReachesTheEndLine_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("misses");
+        QTest::newRow("exactly on the line") << 0 << true;
+        QTest::newRow("past the line") << 7 << true;
+        QTest::newRow("one twip short") << -1 << false;
+    }
+    void aRowMissesWhenItsEdgeReachesTheEndLine()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, misses);
+        Game g;
+        g.start();
+        g.landNextTick(3, offset);
+        const int landed = g.row(3).left() + 10;
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.w.lifeCount, misses ? 5 : 6);
+        QCOMPARE(g.rt.clock.slept(), misses ? 1000 : 0);
+        QCOMPARE(g.row(3).left(), misses ? 10 : landed);  // after a miss, one step from the edge
+    }
+
+    void twoMissesInOneTickCostTwoLivesWithAPauseEach()
+    {
+        Game g;
+        g.start();
+        g.landNextTick(1);
+        g.landNextTick(3, 5);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.w.lifeCount, 4);
+        QCOMPARE(g.w.hp.caption(), stars(4));
+        QCOMPARE(g.rt.clock.slept(), 2000);
+        // Rows 1 and 3 went back to the edge; all four have made one more step since.
+        QCOMPARE(g.lefts(), QList<int>({20, 10, 20, 10}));
+    }
+
+    void theSixthMissShowsTheTwoMessagesAndEnds()
+    {
+        Game g;
+        g.nextDraws({0, 1, 2, 3});
+        g.type("-------");  // 400 points before the start
+        g.start({6, 6, 6, 6});
+        QList<int> frozen;
+        std::int64_t ticks = 0;
+        g.rt.services.whileMessageShown = [&](const QString&) {
+            // Time goes on while a box is up; nothing moves and nothing restarts.
+            frozen = g.lefts();
+            ticks = g.rt.clock.ticks();
+            g.rt.clock.advance(5000);
+            g.type(kStart);
+            QCOMPARE(g.lefts(), frozen);
+            QCOMPARE(g.rt.clock.ticks(), ticks);
+            QCOMPARE(g.w.lifeCount, 0);
+            QCOMPARE(g.w.hp.caption(), QString());
+            QCOMPARE(g.rt.services.ends, 0);
+        };
+        g.rt.clock.advance(60000);
+        QCOMPARE(g.rt.services.messages,
+                 QStringList({QString::fromUtf16(u"\u3052\uFF5E\u3080\u3000\u3000\u7CF8\u51AC\u308A\uFF5E"),
+                              QString::fromUtf16(u"400\u70B9\u3068\u3063\u305F\uFF5E\u3000")}));
+        QCOMPARE(g.rt.services.ends, 1);
+        QCOMPARE(g.rt.clock.slept(), 6000);
+        QCOMPARE(g.rt.clock.running(), 0);
+        QVERIFY(g.w.Label4.visible());
+        // Rows 0 to 2 missed twice; row 3 would have missed with them but the game ended first.
+        const std::int64_t ended = g.rt.clock.ticks();
+        g.rt.clock.advance(10000);
+        QCOMPARE(g.rt.clock.ticks(), ended);
+        QCOMPARE(g.w.Label3.caption(), QString("400"));
+    }
+
+    void compositionNeverMatchesACommitDoes()
+    {
+        Game g;
+        QLineEdit* box = g.w.Text1.lineEdit();
+        composeText(box, kStart);
+        QVERIFY(!g.w.Timer1.enabled());
+        QCOMPARE(g.w.Text1.text(), QString());
+        g.nextDraws({0, 4, 14, 17});
+        commitText(box, kStart);
+        QVERIFY(g.w.Timer1.enabled());
+        for (const QString& preedit : {QString("ｓ"), QString("すう"), QString("すうがく"), QString("数学")}) {
+            composeText(box, preedit);
+            QCOMPARE(g.w.Text1.text(), QString());
+            QCOMPARE(g.rt.services.beeps, 0);
+        }
+        g.nextDraws({1});
+        commitText(box, "数学");
+        QCOMPARE(g.w.Label3.caption(), QString("100"));
+        QCOMPARE(g.row(3).caption(), QString("病院"));
+        QCOMPARE(g.w.Text1.text(), QString());
+    }
+
+    void everyIndexTheDrawCanGiveHasAWord()
+    {
+        QCOMPARE(typing::wordIndexFor(0.0f), 0);
+        QCOMPARE(typing::wordIndexFor(std::nextafter(1.0f, 0.0f)), 40);
+        QCOMPARE(typing::wordIndexFor(2.0f / 41.0f + 1e-6f), 2);
+        QSet<QString> words;
+        for (int index = 0; index < typing::kWordCount; ++index) {
+            QVERIFY2(!tableWord(index).isEmpty(), qPrintable(QString::number(index)));
+            words.insert(tableWord(index));
+        }
+        QCOMPARE(words.size(), typing::kWordCount);
+        QCOMPARE(tableWord(0), QString("料理"));
+        QCOMPARE(tableWord(2), QString("天気"));
+        QCOMPARE(tableWord(3), QString("動物"));
+        QCOMPARE(tableWord(40), QString("殺陣"));
+        // Through the window: a row that draws any index shows a word and never
+        // matches the emptied box.
+        Game g;
+        g.start({2, 2, 2, 2});
+        QCOMPARE(g.captions(), QStringList(4, "天気"));
+        for (int index = 0; index < typing::kWordCount; ++index) {
+            g.nextDraws({index});
+            g.type(g.row(0).caption());
+            QCOMPARE(g.row(0).caption(), tableWord(index));
+            QCOMPARE(g.w.wordIndex[0], index);
+            QCOMPARE(g.w.Text1.text(), QString());
+        }
+    }
+
+    void scoringRulesAsFunctions_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("next");
+        QTest::newRow("10") << 10 << 100 << 20;
+        QTest::newRow("40") << 40 << 100 << 50;
+        QTest::newRow("50") << 50 << 200 << 60;
+        QTest::newRow("90") << 90 << 200 << 100;
+        QTest::newRow("100") << 100 << 300 << 110;
+        QTest::newRow("240") << 240 << 300 << 240;
+    }
+    void scoringRulesAsFunctions()
+    {
+        QFETCH(int, speed);
+        QFETCH(int, points);
+        QFETCH(int, next);
+        QCOMPARE(typing::pointsForSpeed(speed), points);
+        QCOMPARE(typing::nextSpeed(speed), next);
+        QCOMPARE(typing::matchTint(255, 255, 255, speed), QColor(255, 255 - speed, 255 - speed));
+    }
+
+    void typingLayoutFollowsItsTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Rect>("table");
+        QTest::addColumn<bool>("autoSize");
+        const std::tuple<const char*, Rect, bool> rows[] = {
+            {"Label1(0)", {0, 360, 1185, 465}, true},   {"Label1(1)", {0, 1080, 1185, 465}, true},
+            {"Label1(2)", {0, 1800, 1185, 465}, true},  {"Label1(3)", {0, 2520, 1185, 465}, true},
+            {"Label4", {120, 3600, 495, 405}, true},    {"hp", {600, 3600, 4125, 360}, true},
+            {"Label2", {9120, 3600, 660, 225}, true},   {"Label3", {8520, 3840, 1455, 375}, false},
+            {"Text1", {600, 4080, 6135, 480}, false},
+        };
+        for (const auto& [name, rect, autoSize] : rows)
+            QTest::newRow(name) << name << rect << autoSize;
+    }
+    void typingLayoutFollowsItsTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(Rect, table);
+        QFETCH(bool, autoSize);
+        Game g;
+        const std::map<QString, const Control*> controls{
+            {"Label1(0)", &g.row(0)}, {"Label1(1)", &g.row(1)}, {"Label1(2)", &g.row(2)},
+            {"Label1(3)", &g.row(3)}, {"Label4", &g.w.Label4},  {"hp", &g.w.hp},
+            {"Label2", &g.w.Label2},  {"Label3", &g.w.Label3},  {"Text1", &g.w.Text1}};
+        const Control* c = controls.at(name);
+        QCOMPARE(c->left(), table.left);
+        QCOMPARE(c->top(), table.top);
+        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
+        if (autoSize) {
+            // Sized to the caption in our gothic face: close to the table's size.
+            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 4 + 60, qPrintable(QString::number(c->width())));
+            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 4 + 30, qPrintable(QString::number(c->height())));
+        } else {
+            QCOMPARE(c->width(), table.width);
+            QCOMPARE(c->height(), table.height);
+            QCOMPARE(c->widget()->size(), toPixels(table).size());
+        }
+        // The rows sit in the playfield, the rest in the client area.
+        QCOMPARE(c->widget()->parentWidget(),
+                 name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
+    }
+
+    void playfieldIsGreyAndSpansTheWindow()
+    {
+        Game g;
+        QCOMPARE(g.w.Picture1.backColor(), QColor(192, 192, 192));
+        QCOMPARE(g.w.Picture1.height(), 3615);
+        QCOMPARE(g.w.Picture1.widget()->geometry(), toPixels({0, 0, g.endLine(), 3615}));
+        QCOMPARE(g.w.hp.foreColor(), QColor(255, 255, 0));
+        QCOMPARE(g.w.Label2.foreColor(), QColor(0, 0, 255));
+        QCOMPARE(g.w.Label2.caption(), QString("すこあ"));
+        QCOMPARE(g.w.Label4.caption(), QString("Hp"));
+        QVERIFY(g.w.Label3.widget()->property("alignment").value<Qt::Alignment>() & Qt::AlignRight);
+    }
+};
+
+FORMKIT_TEST_MAIN(TypingTest)
+#include "test_typing.moc"

@@ -1,0 +1,342 @@
+// Random play of roded: words and every other kind of text committed and
+// composed into the box, keys, held keys, clicks, resizes and time, with the
+// game's invariants checked after every action. The sixth miss ends the
+// program; the next action other than waiting starts it again.
+#include "testing/gametest.h"
+#include "testing/randomplay.h"
+#include "typing/typingrules.h"
+#include "typing/typingwindow.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <memory>
+#include <utility>
+
+using namespace formkit;
+using namespace formkit::testing;
+using typing::TypingWindow;
+
+namespace {
+
+enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickPoint, ClickNear, Resize, Advance };
+
+const QString kStart = QStringLiteral("スタート");
+const QString kHyphens = QStringLiteral("-------");
+const QString kGameOver = QString::fromUtf16(u"げ\uFF5Eむ\u3000\u3000糸冬り\uFF5E");
+const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
+
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+// The box's editing keys (undo, cut and paste among them) and keys it ignores.
+const KeyPress kKeys[] = {
+    {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},  {Qt::Key_Left, {}},   {Qt::Key_Right, {}},
+    {Qt::Key_Home, {}},      {Qt::Key_End, {}},     {Qt::Key_Return, {}}, {Qt::Key_Escape, {}},
+    {Qt::Key_Tab, {}},       {Qt::Key_Backtab, Qt::ShiftModifier},        {Qt::Key_Space, {}},
+    {Qt::Key_A, {}},         {Qt::Key_S, Qt::ShiftModifier},              {Qt::Key_1, {}},
+    {Qt::Key_Up, {}},        {Qt::Key_F5, {}},      {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},               {Qt::Key_Y, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},               {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_V, Qt::ControlModifier},               {Qt::Key_Insert, Qt::ShiftModifier},
+};
+const int kAdvances[] = {1, 5, 10, 10, 20, 50, 100, 250, 500, 1000, 3000};
+const int kLongAdvances[] = {10000, 30000};
+
+QString randomText(std::mt19937_64& random, ushort first, int span)
+{
+    QString s;
+    for (int n = 1 + int(random() % 8); n > 0; --n)
+        s += QChar(ushort(first + random() % std::uint64_t(span)));
+    return s;
+}
+
+QString hostileText(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const QString word = typing::tableWord(pick(typing::kWordCount));
+    switch (pick(13)) {
+    case 0: case 1: case 2: return word;
+    case 3: return kStart;
+    case 4: return kHyphens;
+    case 5: return randomText(random, 0x3041, 0x56) + (pick(2) ? randomText(random, 0x4E00, 0x5000) : QString());
+    case 6: return randomText(random, 0x20, 0x5F);
+    case 7: return {};
+    case 8: return QString(4000 + pick(4000), QChar(0x30A2 + pick(40)));
+    case 9: return word.left(1) + QChar(pick(32)) + word.mid(1) + QChar(0x7F);
+    case 10: return kStart + (pick(2) ? QStringLiteral(" ") : QStringLiteral("\u3000"));
+    case 11: return word.left(1);
+    default: return word + word;
+    }
+}
+
+Action generate(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const int roll = pick(40);
+    if (roll < 11)
+        return {TypeShownWord, pick(4), pick(2)};
+    if (roll < 13)
+        return {ClearBox};
+    if (roll < 17)
+        return {Commit, 0, 0, hostileText(random)};
+    if (roll < 19)
+        return {Compose, 0, 0, hostileText(random)};
+    if (roll < 22)
+        return {Key, pick(int(std::size(kKeys)))};
+    if (roll < 23)
+        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(40)};
+    if (roll < 25)
+        return {ClickPoint, pick(720) - 20, pick(360) - 20};
+    if (roll < 26)
+        return {ClickNear, pick(10), pick(81) - 40};
+    if (roll < 27)
+        return {Resize, 1 + pick(1200), 1 + pick(700)};
+    if (pick(25) == 0)
+        return {Advance, kLongAdvances[pick(int(std::size(kLongAdvances)))]};
+    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+}
+
+QString name(const Action& a)
+{
+    switch (a.kind) {
+    case TypeShownWord: return QStringLiteral("type the word of row %1%2").arg(a.a).arg(a.b ? " into an emptied box" : "");
+    case ClearBox: return QStringLiteral("select all and delete");
+    case Commit:
+        return QStringLiteral("commit \"%1\"%2 (%3 characters)")
+            .arg(a.text.left(12)).arg(a.text.size() > 12 ? "..." : "").arg(a.text.size());
+    case Compose: return QStringLiteral("compose \"%1\" without committing").arg(a.text.left(12));
+    case Key:
+        return QStringLiteral("key %1 modifiers %2")
+            .arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
+    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
+    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
+    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
+    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
+    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    }
+}
+
+struct Game {
+    TestRuntime rt;
+    TypingWindow w{rt.runtime()};
+    Game() { w.show(); }
+
+    Label& row(int i) { return w.Label1[std::size_t(i)]; }
+    QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
+    // What a player does to start over in the box: select everything and delete it.
+    void clearBox()
+    {
+        pressKey(w, Qt::Key_A, Qt::ControlModifier);
+        pressKey(w, Qt::Key_Backspace);
+    }
+
+    void act(const Action& a)
+    {
+        Control* controls[] = {&w.Picture1, &w.Label1[0], &w.Label1[1], &w.Label1[2], &w.Label1[3],
+                               &w.Label4,   &w.hp,        &w.Label2,    &w.Label3,    &w.Text1};
+        switch (a.kind) {
+        case TypeShownWord:
+            if (a.b)
+                clearBox();
+            commitText(focused(), row(a.a).caption());
+            break;
+        case ClearBox: clearBox(); break;
+        case Commit: commitText(focused(), a.text); break;
+        case Compose: composeText(focused(), a.text); break;
+        case Key: pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers); break;
+        case HeldKey:
+            for (int n = 0; n < a.b; ++n)
+                pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers, n > 0);
+            break;
+        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
+        case ClickNear: {
+            QWidget* c = controls[a.a]->widget();
+            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 3));
+            break;
+        }
+        case Resize: w.resize(a.a, a.b); break;
+        default: rt.clock.advance(a.a);
+        }
+    }
+};
+
+// What the window shows and holds, to tell whether anything moved.
+struct Snapshot {
+    QStringList captions;
+    QList<int> lefts;
+    QList<int> speeds;
+    int lives = 0;
+    QString score;
+    QString hp;
+    std::int64_t ticks = 0;
+    int beeps = 0;
+    bool operator==(const Snapshot&) const = default;
+
+    static Snapshot of(Game& g)
+    {
+        Snapshot s;
+        for (int i = 0; i < 4; ++i) {
+            s.captions << g.row(i).caption();
+            s.lefts << g.row(i).left();
+            s.speeds << g.w.rowSpeed[std::size_t(i)];
+        }
+        s.lives = g.w.lifeCount;
+        s.score = g.w.Label3.caption();
+        s.hp = g.w.hp.caption();
+        s.ticks = g.rt.clock.ticks();
+        s.beeps = g.rt.services.beeps;
+        return s;
+    }
+};
+
+class Checker {
+public:
+    explicit Checker(Game& g) : g(g), endLine(g.w.Picture1.width())
+    {
+        // While a closing message is up, time passes and the player types on: nothing may move.
+        g.rt.services.whileMessageShown = [this](const QString&) {
+            // A message that comes up while another is up shows the game went on, too.
+            if (std::exchange(messageUp, true)) {
+                movedDuringMessage = true;
+                return;
+            }
+            const Snapshot before = Snapshot::of(this->g);
+            this->g.rt.clock.advance(5000);
+            commitText(this->g.w.Text1.lineEdit(), this->g.row(0).caption());
+            commitText(this->g.w.Text1.lineEdit(), kStart);
+            if (!(Snapshot::of(this->g) == before))
+                movedDuringMessage = true;
+            messageUp = false;
+        };
+    }
+
+    std::optional<QString> check(const Action& action)
+    {
+        TypingWindow& w = g.w;
+        const TestServices& s = g.rt.services;
+        if (movedDuringMessage)
+            return QStringLiteral("the game went on while a closing message was up");
+        if (w.Picture1.width() != endLine)
+            return QStringLiteral("the end line moved from %1 to %2").arg(endLine).arg(w.Picture1.width());
+
+        const int lives = w.lifeCount;
+        if (lives < 0 || lives > 6 || lives > lastLives)
+            return QStringLiteral("lives %1 after %2").arg(lives).arg(lastLives);
+        // Each life lost held the program still for a second.
+        if (g.rt.clock.slept() != 1000 * (6 - lives))
+            return QStringLiteral("%1 ms of pauses for %2 lives lost").arg(g.rt.clock.slept()).arg(6 - lives);
+        lastLives = lives;
+        if (w.Timer1.enabled())
+            started = true;
+        if (!started) {
+            if (w.Label4.visible() || lives != 6)
+                return QStringLiteral("before the start: Hp shown %1, lives %2").arg(w.Label4.visible()).arg(lives);
+        } else {
+            if (w.hp.caption() != QString(lives, QChar(0x2605)))
+                return QStringLiteral("hp shows \"%1\" for %2 lives").arg(w.hp.caption()).arg(lives);
+            if (w.Timer1.enabled() != (lives > 0))
+                return QStringLiteral("the rows' timer runs %1 with %2 lives").arg(w.Timer1.enabled()).arg(lives);
+        }
+        const bool over = lives == 0;
+        const QStringList closing = {kGameOver, w.Label3.caption() + kScoreSuffix};
+        if (s.ends != (over ? 1 : 0) || s.messages != (over ? closing : QStringList()))
+            return QStringLiteral("%1 ends and messages [%2] with %3 lives").arg(s.ends).arg(s.messages.join(", ")).arg(lives);
+
+        // The score: only matches add to it, 100 to 300 each, with a beep each.
+        const double score = w.Label3.number();
+        const int matches = s.beeps - lastBeeps;
+        if (std::fmod(score, 100) != 0 || score < lastScore || score - lastScore < 100 * matches
+            || score - lastScore > 300 * matches)
+            return QStringLiteral("score went from %1 to %2 with %3 beeps").arg(lastScore).arg(score).arg(matches);
+        const bool oneCommit = (action.kind == TypeShownWord && !action.b) || action.kind == Commit;
+        if (oneCommit && matches > 0 && !w.Text1.text().isEmpty() && !over)
+            return QStringLiteral("a match left \"%1\" in the box").arg(w.Text1.text().left(20));
+        lastScore = score;
+        lastBeeps = s.beeps;
+
+        for (int i = 0; i < 4; ++i) {
+            const Label& row = g.row(i);
+            const int speed = w.rowSpeed[std::size_t(i)];
+            if (speed < 10 || speed > 240 || speed % 10 != 0)
+                return QStringLiteral("row %1 at speed %2").arg(i).arg(speed);
+            const QString caption = row.caption();
+            bool inTable = false;
+            for (int k = 0; k < typing::kWordCount; ++k)
+                inTable = inTable || caption == typing::tableWord(k);
+            if (!inTable && (started || caption != kHyphens))
+                return QStringLiteral("row %1 shows \"%2\"").arg(i).arg(caption);
+            if (row.left() < 0 || row.left() % 10 != 0 || row.left() + row.width() >= endLine
+                || (!started && row.left() != 0))
+                return QStringLiteral("row %1 at %2, %3 wide, end line %4").arg(i).arg(row.left()).arg(row.width()).arg(endLine);
+            // White at the lowest speed; else the tint of the speed before the latest match.
+            const QColor back = row.backColor();
+            const int tint = 255 - back.green();
+            const bool white = back == QColor(255, 255, 255) && speed == 10;
+            const bool tinted = back.red() == 255 && back.green() == back.blue()
+                                && (tint == speed - 10 || (speed == 240 && tint == 240));
+            if (!white && !tinted)
+                return QStringLiteral("row %1 coloured %2 at speed %3").arg(i).arg(back.name()).arg(speed);
+        }
+        return std::nullopt;
+    }
+
+private:
+    Game& g;
+    const int endLine;
+    bool started = false;
+    bool messageUp = false;
+    bool movedDuringMessage = false;
+    int lastLives = 6;
+    double lastScore = 0;
+    int lastBeeps = 0;
+};
+
+std::optional<Failure> replay(const std::vector<Action>& actions)
+{
+    // The clipboard outlives a run: start each one from an empty one.
+    QGuiApplication::clipboard()->clear();
+    auto g = std::make_unique<Game>();
+    auto checker = std::make_unique<Checker>(*g);
+    std::optional<Snapshot> atEnd;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const Action& a = actions[i];
+        if (atEnd && a.kind != Advance) {
+            // The program has ended; the player starts it again.
+            checker.reset();
+            g = std::make_unique<Game>();
+            checker = std::make_unique<Checker>(*g);
+            atEnd.reset();
+        }
+        g->act(a);
+        if (atEnd) {
+            if (!(Snapshot::of(*g) == *atEnd))
+                return Failure{i, QStringLiteral("the game went on after its end")};
+            continue;
+        }
+        if (auto broken = checker->check(a))
+            return Failure{i, *broken};
+        if (g->rt.services.ends > 0)
+            atEnd = Snapshot::of(*g);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TypingRandomPlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void invariantsHoldThroughRandomPlay()
+    {
+        const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
+        for (const std::uint64_t seed : plan.seeds) {
+            qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
+            const QString report = randomPlay(seed, plan.actions, generate, replay, name);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
+        }
+    }
+};
+
+FORMKIT_TEST_MAIN(TypingRandomPlayTest)
+#include "test_typing_randomplay.moc"

@@ -1,0 +1,48 @@
+#include "typingrules.h"
+
+#include <array>
+#include <cmath>
+
+namespace typing {
+
+namespace {
+// Index 2 had no word of its own: a row that drew it kept its old word or showed
+// an empty caption, and an empty row matches the emptied box. 天気 fills the gap.
+constexpr std::array<const char16_t*, kWordCount> kWords = {
+    u"料理", u"病院", u"天気", u"動物", u"雷", u"運動会", u"日本語", u"中国", u"登山", u"練習",
+    u"新聞", u"冷却", u"焼却", u"東京", u"名古屋", u"大阪", u"国語", u"数学", u"英語", u"社会",
+    u"知識", u"興味", u"能力", u"発展", u"発達", u"静寂", u"流動", u"接触", u"放浪", u"幕末",
+    u"柔軟", u"迷宮", u"動乱", u"虚無", u"幻想", u"悲哀", u"留学", u"希望", u"螺旋", u"稲妻",
+    u"殺陣",
+};
+}  // namespace
+
+int wordIndexFor(float r)
+{
+    return int(std::floor(double(r) * kWordCount));
+}
+
+QString tableWord(int index) { return QString::fromUtf16(kWords.at(std::size_t(index))); }
+
+int pointsForSpeed(int speed)
+{
+    int points = 0;
+    if (speed >= 100)
+        points += 100;
+    if (speed >= 50)
+        points += 100;
+    return points + 100;
+}
+
+QColor matchTint(int baseRed, int baseGreen, int baseBlue, int speed)
+{
+    return QColor(baseRed, baseGreen - speed, baseBlue - speed);
+}
+
+int nextSpeed(int speed)
+{
+    const int next = speed + 10;
+    return next == 250 ? 240 : next;
+}
+
+}  // namespace typing

@@ -1,0 +1,28 @@
+#pragma once
+// The rules of roded that need no window: the word table and its draw, and what
+// a match is worth, the tint it leaves and the speed it gives.
+
+#include <QColor>
+#include <QString>
+
+namespace typing {
+
+/// How many indexes the word draw can give: 0 to 40.
+constexpr int kWordCount = 41;
+
+/// The word table index for a draw r, 0 <= r < 1: the whole part of r x 41.
+int wordIndexFor(float r);
+
+/// The word at a table index from 0 to 40; never empty.
+QString tableWord(int index);
+
+/// Points of a match at speed s before it: 100 up to 40, 200 from 50, 300 from 100.
+int pointsForSpeed(int speed);
+
+/// Back colour of a row matched at speed s: the base colour less s in green and blue.
+QColor matchTint(int baseRed, int baseGreen, int baseBlue, int speed);
+
+/// Speed after a match at speed s: s + 10, held at 240.
+int nextSpeed(int speed);
+
+}  // namespace typing

@@ -1,0 +1,157 @@
+#include "typingwindow.h"
+
+#include "typingrules.h"
+
+#include <algorithm>
+
+namespace typing {
+
+using namespace formkit;
+
+namespace {
+const QString kStartWord = QStringLiteral("スタート");
+const QString kHyphens = QStringLiteral("-------");
+const QString kGameOver = QString::fromUtf16(u"げ\uFF5Eむ\u3000\u3000糸冬り\uFF5E");
+const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
+constexpr int kMissPause = 1000;
+constexpr int kLowestSpeed = 10;
+// Our gothic's bold "Hp" is wider than its box was drawn for, and the stars to its
+// right would cover the p: narrowed, it ends where the stars begin.
+constexpr FontSpec kHpTitleFont{.points = 20.25, .bold = true, .stretch = 85};
+
+LabelSpec rowSpec(int top)
+{
+    return {.caption = "Label1", .rect = {0, top, 1185, 465}, .font = FontSpec{20.25}, .back = rgb(255, 255, 255),
+            .border = true, .autoSize = true};
+}
+
+QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
+}  // namespace
+
+TypingWindow::TypingWindow(Runtime runtime)
+    : Form(runtime, {.caption = "roded", .clientWidth = 10245, .clientHeight = 4785, .back = rgb(128, 128, 128),
+                     .maximizeBox = false}),
+      Picture1(*this, {.rect = {0, -120, 10215, 3615}, .back = rgb(192, 192, 192)}),
+      Label1{{{Picture1, rowSpec(360)}, {Picture1, rowSpec(1080)}, {Picture1, rowSpec(1800)}, {Picture1, rowSpec(2520)}}},
+      Label4(*this, {.caption = "Hp", .rect = {120, 3600, 495, 405}, .font = kHpTitleFont,
+                     .back = rgb(128, 128, 128), .autoSize = true, .visible = false}),
+      hp(*this, {.caption = QString::fromUtf16(u"↓\u201Dスタート\u201Dっていれてね"), .rect = {600, 3600, 4125, 360},
+                 .font = FontSpec{18, true}, .back = rgb(128, 128, 128), .fore = rgb(255, 255, 0), .autoSize = true}),
+      Label2(*this, {.caption = "すこあ", .rect = {9120, 3600, 660, 225}, .font = FontSpec{11.25, true},
+                     .back = rgb(128, 128, 128), .fore = rgb(0, 0, 255), .autoSize = true}),
+      Label3(*this, {.caption = "0", .rect = {8520, 3840, 1455, 375}, .font = FontSpec{18}, .back = rgb(255, 255, 255),
+                     .align = Qt::AlignRight}),
+      Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75}}),
+      Timer1(*this, {.interval = 10})
+{
+    setFocusOrder({&Text1, &Picture1});
+    Text1.onChange = [this] { Text1_Change(); };
+    Timer1.onTick = [this] { Timer1_Tick(); };
+}
+
+void TypingWindow::Form_Load()
+{
+    // The playfield reaches as far as the window is wide: that width is the end line.
+    Picture1.setTop(0);
+    Picture1.setLeft(0);
+    Picture1.setWidth(outerWidth());
+    Text1.setText("");
+    baseRed = baseGreen = baseBlue = 255;
+    lifeCount = 6;
+    for (int i = 0; i < 4; ++i) {
+        Label1[i].setAutoSize(false);
+        Label1[i].setLeft(0);
+        Label1[i].setCaption(kHyphens);
+        rowSpeed[i] = kLowestSpeed;
+        Label1[i].setBackColor(rgb(baseRed, baseGreen, baseBlue));
+    }
+}
+
+void TypingWindow::Text1_Change()
+{
+    // A commit that lands while the closing messages are up (an input method
+    // flushing its composition) must neither score nor start a new game.
+    if (gameOver)
+        return;
+
+    if (textCompare(Text1.text(), kStartWord) == 0 && !Timer1.enabled()) {
+        hp.setCaption(stars(lifeCount));
+        Timer1.setEnabled(true);
+        Label4.setVisible(true);
+        WORDshow();
+        Text1.setText("");
+    }
+
+    // Every row is compared with the box as it is: one text can match several rows.
+    for (int i = 0; i < 4; ++i) {
+        Label& row = Label1[i];
+        if (textCompare(Text1.text(), row.caption()) != 0)
+            continue;
+        const int speed = rowSpeed[i];
+        Label3.setNumber(Label3.number() + pointsForSpeed(speed));
+        services().beep();
+        row.setBackColor(matchTint(baseRed, baseGreen, baseBlue, speed));
+        row.setCaption("");
+        row.setLeft(0);
+        services().randomize();
+        wordDraw(i, services().rnd());
+        rowMatched[i] = true;
+        rowSpeed[i] = std::int16_t(nextSpeed(speed));
+    }
+
+    // The first write empties the box and runs this handler again, nested; the
+    // writes after it find the box empty already and change nothing.
+    for (int i = 0; i < 4; ++i) {
+        if (rowMatched[i]) {
+            Text1.setText("");
+            rowMatched[i] = false;
+        }
+    }
+}
+
+void TypingWindow::Timer1_Tick()
+{
+    for (int i = 0; i < 4; ++i) {
+        Label& row = Label1[i];
+        row.setLeft(row.left() + rowSpeed[i]);
+        if (row.left() + row.width() < Picture1.width())
+            continue;
+
+        // A composition still open is committed by fcitx5 as this write resets the
+        // input method, nested and before the box empties: it is judged like any
+        // commit, then goes with the box.
+        Text1.setText("");
+        time().sleep(kMissPause);
+        row.setLeft(0);
+        row.setBackColor(rgb(255, 255, 255));
+        rowSpeed[i] = kLowestSpeed;
+        --lifeCount;
+        hp.setCaption(stars(lifeCount));
+        if (lifeCount <= 0) {
+            // A message box runs an event loop that still delivers ticks: stop them first.
+            gameOver = true;
+            Timer1.setEnabled(false);
+            services().messageBox(this, kGameOver);
+            services().messageBox(this, Label3.caption() + kScoreSuffix);
+            services().end();
+            return;
+        }
+    }
+}
+
+void TypingWindow::WORDshow()
+{
+    services().randomize();
+    for (int i = 0; i < 4; ++i)
+        wordDraw(i, services().rnd());
+}
+
+void TypingWindow::wordDraw(int i, float r)
+{
+    wordIndex[i] = std::int16_t(wordIndexFor(r));
+    rowWord[i] = tableWord(wordIndex[i]);
+    Label1[i].setCaption(rowWord[i]);
+    Label1[i].setAutoSize(true);
+}
+
+}  // namespace typing

@@ -1,0 +1,50 @@
+#pragma once
+// Form1 of roded: four word rows drifting across a grey playfield, the lives,
+// the score and the box the player types into. The score lives in its caption;
+// the rows' words, speeds and the lives are kept with the window.
+
+#include "formkit/controls.h"
+
+#include <array>
+#include <cstdint>
+
+namespace typing {
+
+class TypingWindow : public formkit::Form {
+public:
+    explicit TypingWindow(formkit::Runtime runtime);
+
+    formkit::PictureBox Picture1;
+    std::array<formkit::Label, 4> Label1;
+    formkit::Label Label4;
+    formkit::Label hp;
+    formkit::Label Label2;
+    formkit::Label Label3;
+    formkit::TextBox Text1;
+    formkit::Timer Timer1;
+
+    std::array<std::int16_t, 4> wordIndex{};
+    std::array<QString, 4> rowWord;
+    std::array<std::int16_t, 4> rowSpeed{};
+    std::array<bool, 4> rowMatched{};
+    std::int16_t lifeCount = 0;
+    std::int16_t baseRed = 0;
+    std::int16_t baseGreen = 0;
+    std::int16_t baseBlue = 0;
+
+protected:
+    void Form_Load() override;
+
+private:
+    void Text1_Change();
+    void Timer1_Tick();
+    /// New words for all four rows, from one reseed.
+    void WORDshow();
+    /// Row i takes the word of the table that r picks, and its width follows it.
+    void wordDraw(int i, float r);
+
+    /// Set by the last miss: from then on nothing but the closing messages happens.
+    bool gameOver = false;
+};
+
+}  // namespace typing
