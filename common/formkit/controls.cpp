@@ -7,9 +7,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace formkit {
 
@@ -87,8 +92,64 @@ class ClickLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> clicked;
+    bool showWhole = false;
 
 protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const QRect box = contentsRect();
+        if (!showWhole || text().isEmpty() || inkWidth(font()) <= box.width()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        // Too wide for one line: the largest face in which the caption, wrapped
+        // between any two characters, fits the box. Sizes are tried by halving.
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        QTextLayout layout(text());
+        layout.setTextOption(option);
+        QFont face = font();
+        qreal leftOverhang = 0;
+        const auto fits = [&](int pixels) {
+            face.setPixelSize(pixels);
+            // Slanted faces reach past their advances; keep that inside the box too.
+            const QFontMetricsF metrics(face);
+            leftOverhang = std::max(0.0, -metrics.boundingRect(text()).left());
+            const qreal width = box.width() - (inkWidth(face) - metrics.horizontalAdvance(text()));
+            layout.setFont(face);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            layout.endLayout();
+            return height <= box.height();
+        };
+        int low = 1, high = std::max(1, QFontInfo(font()).pixelSize());
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (fits(mid))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        fits(low);
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setClipRect(box);
+        layout.draw(&painter, box.topLeft() + QPointF(leftOverhang, 0));
+    }
+
+    // The width the caption's ink takes in a face, overhangs of slanted glyphs included.
+    qreal inkWidth(const QFont& face) const
+    {
+        const QFontMetricsF metrics(face);
+        const QRectF ink = metrics.boundingRect(text());
+        return std::max(metrics.horizontalAdvance(text()), ink.right()) - std::min(0.0, ink.left());
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
         pressed_ = e->button() == Qt::LeftButton;
@@ -139,6 +200,11 @@ Label::Label(Container& parent, const LabelSpec& spec)
     if (spec.cursor)
         label_->setCursor(*spec.cursor);
     label_->setText(spec.caption);
+    static_cast<ClickLabel*>(label_)->showWhole = spec.showWhole;
+    if (spec.colourDrawFrames > 0) {
+        drawFrames_ = spec.colourDrawFrames;
+        drawTimer_ = form_.time().makeTimer([this] { drawPendingColours(); });
+    }
     static_cast<ClickLabel*>(label_)->clicked = [this] {
         if (onClick)
             onClick();
@@ -157,10 +223,39 @@ void Label::setCaption(const QString& caption)
         fitToCaption();
 }
 
-QColor Label::backColor() const { return label_->palette().color(QPalette::Window); }
-void Label::setBackColor(const QColor& colour) { setPaletteColour(label_, QPalette::Window, colour); }
-QColor Label::foreColor() const { return label_->palette().color(QPalette::WindowText); }
-void Label::setForeColor(const QColor& colour) { setPaletteColour(label_, QPalette::WindowText, colour); }
+QColor Label::backColor() const { return pendingBack_.value_or(label_->palette().color(QPalette::Window)); }
+void Label::setBackColor(const QColor& colour) { writeColour(QPalette::Window, colour); }
+QColor Label::foreColor() const { return pendingFore_.value_or(label_->palette().color(QPalette::WindowText)); }
+void Label::setForeColor(const QColor& colour) { writeColour(QPalette::WindowText, colour); }
+
+void Label::writeColour(QPalette::ColorRole role, const QColor& colour)
+{
+    if (!drawTimer_) {
+        setPaletteColour(label_, role, colour);
+        return;
+    }
+    (role == QPalette::Window ? pendingBack_ : pendingFore_) = colour;
+    if (drawPending_)
+        return;
+    // Some refreshes from now the latest colours are drawn, whatever came meanwhile.
+    const QScreen* screen = label_->screen();
+    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    drawPending_ = true;
+    drawTimer_->start(int(std::ceil(drawFrames_ * 1000.0 / rate)));
+}
+
+void Label::drawPendingColours()
+{
+    drawTimer_->stop();
+    drawPending_ = false;
+    QPalette p = label_->palette();
+    if (pendingBack_)
+        p.setColor(QPalette::Window, *std::exchange(pendingBack_, std::nullopt));
+    if (pendingFore_)
+        p.setColor(QPalette::WindowText, *std::exchange(pendingFore_, std::nullopt));
+    if (p != label_->palette())
+        label_->setPalette(p);
+}
 
 void Label::setAutoSize(bool on)
 {

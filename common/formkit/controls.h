@@ -70,6 +70,14 @@ struct LabelSpec {
     bool enabled = true;
     Qt::Alignment align = Qt::AlignLeft;
     std::optional<Qt::CursorShape> cursor;
+    /// A caption wider than the label is still shown whole: it wraps between any two
+    /// characters, in a smaller face where it must, until all of it fits the box.
+    /// Only the drawing changes; caption, font and size stay as they are.
+    bool showWhole = false;
+    /// 0: colour changes are drawn at once. n: they are drawn at most once every n
+    /// screen refreshes, on the window's time source (for colours that change faster
+    /// than a screen can show); the colours read back are always the last ones written.
+    int colourDrawFrames = 0;
 };
 
 class Label : public Control {
@@ -99,8 +107,16 @@ public:
 
 private:
     void fitToCaption();
+    void writeColour(QPalette::ColorRole role, const QColor& colour);
+    void drawPendingColours();
     QLabel* label_;
     bool autoSize_;
+    // Deferred colour drawing: colours written but not drawn yet, and the timer that draws them.
+    std::optional<QColor> pendingBack_;
+    std::optional<QColor> pendingFore_;
+    std::unique_ptr<TimerDriver> drawTimer_;
+    int drawFrames_ = 0;
+    bool drawPending_ = false;
 };
 
 struct ButtonSpec {

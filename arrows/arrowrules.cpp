@@ -1,0 +1,41 @@
+#include "arrowrules.h"
+
+#include <cmath>
+
+namespace arrows {
+
+QString arrowText(int number)
+{
+    switch (number) {
+    case 1: return QStringLiteral("\u2191");
+    case 2: return QStringLiteral("\u2193");
+    case 3: return QStringLiteral("\u2192");
+    case 4: return QStringLiteral("\u2190");
+    default: return {};
+    }
+}
+
+int arrowNumber(float r) { return int(std::floor(double(r) * 4)) + 1; }
+
+QString arrowOfKey(int keyCode)
+{
+    switch (keyCode) {
+    case 38: return arrowText(1);
+    case 40: return arrowText(2);
+    case 39: return arrowText(3);
+    case 37: return arrowText(4);
+    default: return {};
+    }
+}
+
+int nextColourStep(int colourStep) { return (colourStep >= 250 ? 0 : colourStep) + 5; }
+
+QColor titleColour(int colourStep) { return QColor(colourStep, colourStep, 255 - colourStep); }
+
+bool sequenceComplete(qsizetype length, double level)
+{
+    // "At least", not "exactly": a level with a fraction, or below -3, must still end a turn.
+    return length >= 1 && double(length) >= level + 4;
+}
+
+}  // namespace arrows

@@ -1,0 +1,335 @@
+// Random play of dido: levels typed and committed into the box, S, the arrow
+// keys and the space bar pressed, held and mixed with other keys, answers right
+// and wrong, clicks, resizes and time, with the game's invariants checked after
+// every action. Now and then the player closes the program and starts it again.
+#include "arrows/arrowwindow.h"
+#include "testing/gametest.h"
+#include "testing/randomplay.h"
+
+#include <QLineEdit>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+using namespace formkit;
+using namespace formkit::testing;
+using arrows::ArrowWindow;
+
+namespace {
+
+enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickPoint, ClickNear, Resize, Restart, Advance };
+
+const QString kArrows = QStringLiteral("\u2191\u2193\u2192\u2190");  // up, down, right, left
+const Qt::Key kArrowKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
+
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+// The keys dido reads, with and without modifiers, and keys it does not.
+const KeyPress kKeys[] = {
+    {Qt::Key_S, {}},         {Qt::Key_S, Qt::ShiftModifier}, {Qt::Key_Space, {}},  {Qt::Key_Space, {}},
+    {Qt::Key_Up, {}},        {Qt::Key_Down, {}},             {Qt::Key_Right, {}},  {Qt::Key_Left, {}},
+    {Qt::Key_Up, Qt::ShiftModifier},  {Qt::Key_Left, Qt::ControlModifier},         {Qt::Key_1, {}},
+    {Qt::Key_9, {}},         {Qt::Key_Minus, {}},            {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},
+    {Qt::Key_Return, {}},    {Qt::Key_Escape, {}},           {Qt::Key_Tab, {}},    {Qt::Key_A, {}},
+    {Qt::Key_F1, {}},        {Qt::Key_Home, {}},             {Qt::Key_A, Qt::ControlModifier},
+};
+const int kAdvances[] = {1, 7, 50, 300, 999, 1000, 1000, 1000, 2000, 3000, 5000};
+const int kLevels[] = {0, 1, 1, 1, 2, 3, 5, -3, -9, 99};
+
+QString levelText(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    switch (pick(12)) {
+    case 0: return {};
+    case 1: return QStringLiteral(".5");
+    case 2: return QStringLiteral("+7");
+    case 3: return QStringLiteral("1a");
+    case 4: return QStringLiteral("ab");
+    case 5: return QStringLiteral("9.");
+    case 6: return QStringLiteral("-") + QChar(u'0' + pick(10));
+    case 7: return QString(3000, u'7');
+    case 8: return QStringLiteral("\t\x1b") + QChar(0) + QStringLiteral("\x7f");
+    case 9: return QStringLiteral("上下左右");
+    default: return QString::number(kLevels[pick(int(std::size(kLevels)))]);
+    }
+}
+
+Action generate(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const int roll = pick(60);
+    if (roll < 3)
+        return {TypeLevel, 0, 0, levelText(random)};
+    if (roll < 5)
+        return {Commit, 0, 0, levelText(random)};
+    if (roll < 6)
+        return {Compose, 0, 0, levelText(random)};
+    if (roll < 16)
+        return {Key, pick(int(std::size(kKeys)))};
+    if (roll < 18)
+        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(30)};
+    if (roll < 26)
+        return {Answer, pick(4), pick(3)};
+    if (roll < 28)
+        return {ClickPoint, pick(700) - 20, pick(380) - 20};
+    if (roll < 29)
+        return {ClickNear, pick(9), pick(81) - 40};
+    if (roll < 30)
+        return {Resize, 1 + pick(1200), 1 + pick(800)};
+    if (pick(150) == 0)
+        return {Restart};
+    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+}
+
+QString name(const Action& a)
+{
+    static const char* const answers[] = {"the sequence", "the sequence with one arrow wrong", "half the sequence",
+                                          "the sequence and one arrow more"};
+    switch (a.kind) {
+    case TypeLevel: return QStringLiteral("type \"%1\" key by key").arg(a.text.left(12));
+    case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(12)).arg(a.text.size());
+    case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(12));
+    case Key:
+        return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
+    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
+    case Answer: return QStringLiteral("type %1%2").arg(answers[a.a]).arg(a.b ? " and press space" : "");
+    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
+    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
+    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
+    case Restart: return QStringLiteral("close the program and start it again");
+    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    }
+}
+
+struct Game {
+    TestRuntime rt;
+    ArrowWindow w{rt.runtime()};
+    Game() { w.show(); }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
+    {
+        pressKey(w, key, modifiers, autoRepeat);
+    }
+    // What the player remembers of the sequence, typed back with the arrow keys.
+    void answer(int how, bool submit)
+    {
+        QString typed = w.yajirusi.caption();
+        if (how == 1 && !typed.isEmpty())
+            typed[typed.size() / 2] = kArrows[(kArrows.indexOf(typed[typed.size() / 2]) + 1) % 4];
+        else if (how == 2)
+            typed.truncate(typed.size() / 2);
+        else if (how == 3)
+            typed += kArrows[0];
+        for (QChar arrow : typed)
+            press(kArrowKeys[kArrows.indexOf(arrow)]);
+        if (submit)
+            press(Qt::Key_Space);
+    }
+
+    void act(const Action& a)
+    {
+        Control* controls[] = {&w.Text1, &w.lvlabel, &w.Label1, &w.title, &w.lv, &w.nyuryoku, &w.yajirusi,
+                               &w.Text1, &w.title};
+        QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
+        switch (a.kind) {
+        case TypeLevel:
+            press(Qt::Key_End);
+            for (int n = 0; n < 3; ++n)
+                press(Qt::Key_Backspace);
+            // Key by key, as far as the keyboard has the characters.
+            for (QChar c : a.text.left(40))
+                if (c.unicode() > 0x20 && c.unicode() < 0x7f)
+                    QTest::keyClick(focused, char(c.unicode()));
+            break;
+        case Commit: commitText(focused, a.text); break;
+        case Compose: composeText(focused, a.text); break;
+        case Key: press(kKeys[a.a].key, kKeys[a.a].modifiers); break;
+        case HeldKey:
+            for (int n = 0; n < a.b; ++n)
+                press(kKeys[a.a].key, kKeys[a.a].modifiers, n > 0);
+            break;
+        case Answer: answer(a.a, a.b != 0); break;
+        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
+        case ClickNear: {
+            QWidget* c = controls[a.a]->widget();
+            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 2));
+            break;
+        }
+        case Resize: w.resize(a.a, a.b); break;
+        default: rt.clock.advance(a.a);
+        }
+    }
+};
+
+// What time may not change while a judgement's message is up.
+struct Snapshot {
+    QString sequence, answer, level;
+    int hideTicks = 0, colourStep = 0;
+    bool inputOpen = false, t1 = false, t2 = false, t3 = false;
+    bool operator==(const Snapshot&) const = default;
+    static Snapshot of(const ArrowWindow& w)
+    {
+        return {w.yajirusi.caption(), w.nyuryoku.caption(), w.lv.caption(), w.hideTicks, w.colourStep,
+                w.inputOpen, w.Timer1.enabled(), w.Timer2.enabled(), w.Timer3.enabled()};
+    }
+};
+
+class Checker {
+public:
+    explicit Checker(Game& g) : g(g)
+    {
+        g.rt.services.whileMessageShown = [this](const QString&) {
+            ArrowWindow& w = this->g.w;
+            if (std::exchange(messageUp, true)) {
+                duringMessage = QStringLiteral("a second message while one was up");
+                return;
+            }
+            if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled())
+                duringMessage = QStringLiteral("timers %1%2%3 enabled during the judgement's message")
+                                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled());
+            judgedSequence = w.yajirusi.caption();
+            judgedAnswer = w.nyuryoku.caption();
+            const Snapshot before = Snapshot::of(w);
+            this->g.rt.clock.advance(5000);
+            if (!(Snapshot::of(w) == before))
+                duringMessage = QStringLiteral("the game went on during the judgement's message");
+            messageUp = false;
+        };
+    }
+
+    std::optional<QString> check()
+    {
+        ArrowWindow& w = g.w;
+        if (!duringMessage.isEmpty())
+            return duringMessage;
+        const std::int64_t now = g.rt.clock.now();
+        const QString sequence = w.yajirusi.caption();
+        const QString answer = w.nyuryoku.caption();
+        for (QChar c : sequence + answer)
+            if (!kArrows.contains(c))
+                return QStringLiteral("\"%1\" / \"%2\" holds more than arrows").arg(sequence).arg(answer);
+
+        if (!started && !w.startAllowed) {
+            // The start: the level as the box read leniently just before the S.
+            started = true;
+            turnStart = now;
+            level = lenientNumber(lastBoxText);
+            if (w.lv.caption() != numberText(level))
+                return QStringLiteral("box \"%1\" started level \"%2\"").arg(lastBoxText).arg(w.lv.caption());
+        }
+        lastBoxText = w.Text1.text();
+
+        if (!started) {
+            // The title screen: only the animation runs, one colour step a millisecond.
+            const int step = now == 0 ? 0 : int((now - 1) % 50 + 1) * 5;
+            if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible()
+                || !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || lastBoxText.size() > 2)
+                return QStringLiteral("the title screen is not as it should be");
+            if (w.colourStep != step || (step && w.title.foreColor() != QColor(step, step, 255 - step)))
+                return QStringLiteral("title colour step %1 at %2 ms").arg(w.colourStep).arg(now);
+            return std::nullopt;
+        }
+        if (w.Timer3.enabled() || w.title.visible() || w.Text1.visible() || !w.lv.visible() || !w.yajirusi.visible()
+            || !w.nyuryoku.visible())
+            return QStringLiteral("the play screen is not as it should be");
+
+        // The judgement: one message per space bar in the recall phase, the level up by one for Next!.
+        const QStringList& messages = g.rt.services.messages;
+        const auto judged = messages.size() - seenMessages;
+        if (judged > 1)
+            return QStringLiteral("%1 judgements in one action").arg(judged);
+        if (judged == 1) {
+            // Judged as the rows stood when the message came up.
+            const QString due = judgedAnswer == judgedSequence ? QStringLiteral("Next!") : QStringLiteral("Miss!");
+            if (!lastInputOpen || messages.last() != due || judgedSequence != lastSequence
+                || !judgedAnswer.startsWith(lastAnswer))
+                return QStringLiteral("\"%1\" for \"%2\" against \"%3\"").arg(messages.last()).arg(judgedAnswer).arg(judgedSequence);
+            if (due == QStringLiteral("Next!"))
+                level += 1;
+            turnStart = now;
+            judgedOnce = true;
+        } else if (answer != lastAnswer && (!lastInputOpen || !answer.startsWith(lastAnswer))) {
+            return QStringLiteral("the answer went from \"%1\" to \"%2\" outside the recall").arg(lastAnswer).arg(answer);
+        }
+        seenMessages = messages.size();
+        if (w.lv.caption() != numberText(level))
+            return QStringLiteral("level \"%1\", expected %2").arg(w.lv.caption()).arg(level);
+
+        // The phase follows from the time since the turn began: an arrow a second
+        // until the sequence is complete, then three seconds, then the recall.
+        const std::int64_t length = std::max<std::int64_t>(1, std::int64_t(std::ceil(level + 4)));
+        const std::int64_t since = now - turnStart;
+        const bool showing = since < 1000 * length;
+        const bool hiding = !showing && since < 1000 * (length + 3);
+        const bool recall = !showing && !hiding;
+        if (w.Timer1.enabled() != showing || w.Timer2.enabled() != hiding || w.inputOpen != recall)
+            return QStringLiteral("%1 ms into a turn of %2 arrows: timers %3%4, answer open %5")
+                .arg(since).arg(length).arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.inputOpen);
+        if (sequence.size() != (showing ? since / 1000 : length))
+            return QStringLiteral("%1 arrows %2 ms into a turn of %3").arg(sequence.size()).arg(since).arg(length);
+        if (!recall && !answer.isEmpty())
+            return QStringLiteral("an answer \"%1\" before the recall").arg(answer);
+        const QColor hidden = recall ? w.yajirusi.foreColor() : QColor(255, 255, 255);
+        const QColor answerBack = recall ? QColor(255, 255, 255) : judgedOnce ? QColor(0, 0, 0) : QColor(192, 192, 192);
+        if (w.yajirusi.backColor() != hidden || w.nyuryoku.backColor() != answerBack)
+            return QStringLiteral("rows coloured %1 and %2").arg(w.yajirusi.backColor().name()).arg(w.nyuryoku.backColor().name());
+        lastAnswer = answer;
+        lastSequence = sequence;
+        lastInputOpen = w.inputOpen;
+        return std::nullopt;
+    }
+
+private:
+    Game& g;
+    bool started = false;
+    bool judgedOnce = false;
+    bool messageUp = false;
+    QString duringMessage;
+    std::int64_t turnStart = 0;
+    double level = 0;
+    QString lastBoxText = QStringLiteral("1");
+    QString lastSequence, lastAnswer;
+    QString judgedSequence, judgedAnswer;
+    bool lastInputOpen = false;
+    qsizetype seenMessages = 0;
+};
+
+std::optional<Failure> replay(const std::vector<Action>& actions)
+{
+    auto g = std::make_unique<Game>();
+    auto checker = std::make_unique<Checker>(*g);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].kind == Restart) {
+            fprintf(stderr, "STATS game: level %s messages %lld next %lld started %d\n", qPrintable(g->w.lv.caption()), (long long)g->rt.services.messages.size(), (long long)g->rt.services.messages.count("Next!"), int(!g->w.startAllowed));
+            checker.reset();
+            g = std::make_unique<Game>();
+            checker = std::make_unique<Checker>(*g);
+        } else {
+            g->act(actions[i]);
+        }
+        if (auto broken = checker->check())
+            return Failure{i, *broken};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class ArrowsRandomPlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void invariantsHoldThroughRandomPlay()
+    {
+        const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
+        for (const std::uint64_t seed : plan.seeds) {
+            qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
+            const QString report = randomPlay(seed, plan.actions, generate, replay, name);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
+        }
+    }
+};
+
+FORMKIT_TEST_MAIN(ArrowsRandomPlayTest)
+#include "test_arrows_randomplay.moc"
