@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Checks a game's real window from outside against its window table, before
+and after one action a player takes.      check_windows.py GAME PROGRAM"""
+
+import argparse
+import sys
+import time
+
+import tables
+from desktop import App, Atspi, CheckFailed, Player, Session, check, read_tree, twips_rect, wait_for
+from romaji import ROMAJI
+from windowcheck import wait_table
+
+
+def names_of(app, window, match, controls):
+    """The accessible names of some controls, read afresh."""
+    app.read(window)
+    return tuple(match[c].acc.get_name() for c in controls)
+
+
+def watch(what, app, window, match, moving, still, changes=2, timeout=10.0):
+    """Waits until each control in moving has changed its name `changes` times, failing
+    as soon as one in still changes: shows that some reels run and others stand."""
+    first = names_of(app, window, match, still)
+    seen = {c: [match[c].acc.get_name()] for c in moving}
+
+    def progressed():
+        now = dict(zip(moving + still, names_of(app, window, match, moving + still)))
+        for c in still:
+            check(now[c] == first[still.index(c)], f"{what}: {c} changed from {first[still.index(c)]!r} "
+                                                   f"to {now[c]!r} while it should stand still")
+        for c in moving:
+            if now[c] != seen[c][-1]:
+                seen[c].append(now[c])
+        return all(len(seen[c]) > changes for c in moving)
+
+    wait_for(f"{what}: {', '.join(moving)} changing", progressed, timeout=timeout)
+
+
+def hold_still(what, app, window, match, controls, duration):
+    """Reads the controls again and again for a while and fails at the first change."""
+    first = names_of(app, window, match, controls)
+    end = time.monotonic() + duration
+    while time.monotonic() < end:
+        now = names_of(app, window, match, controls)
+        check(now == first, f"{what}: {controls} went from {first} to {now}")
+        time.sleep(0.02)
+    return first
+
+
+def slot_payout(reels, bet):
+    a, b, c = (int(r) for r in reels)
+    if a == b == c:
+        return (70 if a == 7 else 50) * bet
+    if a + 1 == b and b + 1 == c:
+        return 60 * bet
+    return 0
+
+
+# ---------------------------------------------------------------- Pelkora
+
+def check_pelkora(session, program):
+    app = App(session.desktop, program, "Pelkora")
+    player = Player(session.desktop)
+    window = app.window(tables.SLOT.caption)
+    match = wait_table(app, window, tables.SLOT, "as it opens")
+
+    # A spin with the bet left at 5: the stop buttons come one at a time.
+    reels = ("Label1", "Label2", "Label3")
+    spinning = {r: {"caption": None} for r in reels}
+    hidden_bets = {f"Option{k}": {"hidden": True} for k in range(1, 5)}
+    player.click(match["Command4"])
+    match = wait_table(app, window, tables.SLOT.with_rows(
+        Label4={"caption": "95", "rect": (3240, 4320, None, None)},
+        Command1={"hidden": False}, **spinning, **hidden_bets), "after スタート")
+    watch("all three reels spin", app, window, match, moving=list(reels), still=[])
+
+    for stop, shown_next, stopped in (("Command1", "Command2", 1), ("Command2", "Command3", 2)):
+        player.click(match[stop])
+        match = wait_table(app, window, tables.SLOT.with_rows(
+            Label4={"caption": "95", "rect": (3240, 4320, None, None)},
+            **{shown_next: {"hidden": False}}, **spinning, **hidden_bets), f"after {stop}")
+        watch(f"after {stop}", app, window, match, moving=list(reels[stopped:]), still=list(reels[:stopped]))
+
+    player.click(match["Command3"])
+    match = wait_table(app, window, tables.SLOT.with_rows(
+        Label4={"caption": "95", "rect": (3240, 4320, None, None)},
+        Label5={"caption": None, "rect": (3360, 3960, None, None)}, **spinning),
+        "after the third stop")
+    # Several reel steps of 65 ms: the stopped reels stay, and the payout is the rules' one.
+    final = hold_still("the stopped reels", app, window, match, list(reels) + ["Label5"], duration=0.4)
+    check(final[3] == str(slot_payout(final[:3], 5)),
+          f"reels {final[:3]} with bet 5 show the payout {final[3]!r}, expected {slot_payout(final[:3], 5)}")
+
+    # The menu item opens the paytable.
+    menu_item = next(i for m in app.read(window).children if m.role == "menu bar" for i in m.children)
+    player.click(menu_item)
+    paytable = app.window(tables.PAYTABLE.caption, timeout=10)
+    wait_table(app, paytable, tables.PAYTABLE, "as it opens")
+
+
+# ---------------------------------------------------------------- roded
+
+def check_roded(session, program):
+    app = App(session.desktop, program, "roded")
+    player = Player(session.desktop)
+    window = app.window(tables.TYPING.caption)
+    match = wait_table(app, window, tables.TYPING, "as it opens")
+    frame_width = app.read(window).screen[2]
+    check(match.rect_px("Picture1")[2] == frame_width,
+          f"the playfield is {match.rect_px('Picture1')[2]} px wide, the window {frame_width}")
+
+    # The start word typed straight into the box, as a keyboard with kana would.
+    player.focus("roded")
+    player.type("スタート")
+    match = wait_table(app, window, tables.TYPING_PLAYING, "after the start word")
+    check_rows_playing(app, window, match)
+
+
+def check_rows_playing(app, window, match):
+    """Each row shows a word of the table on its own line and moves to the right."""
+    words = [match[r].name for r in tables.ROWS]
+    unknown = [w for w in words if w not in ROMAJI]
+    check(not unknown, f"rows show {words}: {unknown} not in the word table")
+    for i, row in enumerate(tables.ROWS):
+        top = match.rect_px(row)[1]
+        check(top == twips_rect(0, 360 + 720 * i, 0, 0)[1], f"{row} on line {top} px")
+    start = [match.rect_px(r)[0] for r in tables.ROWS]
+
+    def moved():
+        app.read(window)
+        now = [m.acc.get_extents(Atspi.CoordType.SCREEN).x for m in (match[r] for r in tables.ROWS)]
+        return all(n > s + match.origin["Picture1"].screen[0] + 5 for n, s in zip(now, start)) and now
+    wait_for("all four rows moving right", moved, timeout=5)
+
+
+# ---------------------------------------------------------------- dozi
+
+def check_dozi(session, program):
+    app = App(session.desktop, program, "dozi")
+    player = Player(session.desktop)
+    window = app.window(tables.SWATTER.caption)
+    match = wait_table(app, window, tables.SWATTER, "as it opens")
+
+    player.click(match["Command1"])
+    # The countdown starts at 30; each target shows up one interval after the start.
+    running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
+    match = wait_table(app, window, tables.SWATTER.with_rows(Label6={"caption": None}, **running),
+                       "once all three targets have jumped", timeout=5)
+    time_left = int(match["Label6"].name)
+    check(27 <= time_left <= 30, f"time shows {time_left} right after the start")
+    for name in tables.TARGETS:
+        left, top, _, _ = match.rect_px(name)
+        # A jump draws 1 to 5400 twips from the left and 1 to 3500 from the top.
+        check(0 <= left <= 360 and 0 <= top <= 234, f"{name} jumped to {left, top} px, outside 1..5400 x 1..3500 twips")
+    wait_for("the countdown", lambda: int(names_of(app, window, match, ["Label6"])[0]) < time_left, timeout=3)
+
+    # A hit: the target vanishes and its points are scored. A target may jump away
+    # between reading its place and the click landing, so try again on a miss.
+    def hit():
+        tree_match = wait_table(app, window, tables.SWATTER.with_rows(
+            Label6={"caption": None}, Label4={"caption": None}, **running), "with the targets up", timeout=5)
+        picture = tree_match.origin["Picture1"].screen
+        for name, (caption, points) in tables.TARGETS.items():
+            x, y = tree_match[name].centre()
+            if picture[0] + 2 < x < picture[0] + picture[2] - 2 and picture[1] + 2 < y < picture[1] + picture[3] - 2:
+                before = int(tree_match["Label4"].name)
+                player.click(tree_match[name])
+                try:
+                    return wait_for(f"a hit on {caption}", lambda: int(names_of(
+                        app, window, tree_match, ["Label4"])[0]) != before and (name, before), timeout=0.6)
+                except CheckFailed:
+                    return None
+        return None
+
+    name, before = wait_for("a hit on a target", hit, timeout=15, interval=0)
+    score = int(names_of(app, window, match, ["Label4"])[0])
+    gained = score - before
+    check(gained in {p for _, p in tables.TARGETS.values()},
+          f"the score went from {before} to {score}: {gained} is no target's points")
+
+
+# ---------------------------------------------------------------- dido
+
+def check_dido(session, program):
+    app = App(session.desktop, program, "dido")
+    player = Player(session.desktop)
+    window = app.window(tables.ARROWS.caption)
+    match = wait_table(app, window, tables.ARROWS, "as it opens")
+
+    # Level 0 in the box, then S.
+    player.focus("dido")
+    player.key("ctrl+a", "0")
+    wait_table(app, window, tables.ARROWS.with_rows(Text1={"text": "0"}), "with level 0 typed")
+    player.key("s")
+    playing = tables.ARROWS.with_rows(
+        Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
+        lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
+        nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+    match = wait_table(app, window, playing, "after S")
+
+    # Level 0: four arrows, one a second.
+    sequence = wait_for("four arrows", lambda: (lambda t: len(t) == 4 and t)(
+        names_of(app, window, match, ["yajirusi"])[0]), timeout=8)
+    check(set(sequence) <= set("↑↓→←"), f"the arrow row shows {sequence!r}")
+    keys = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
+
+    # The answer opens three seconds after the last arrow; until then an arrow key does nothing.
+    def first_arrow_taken():
+        player.key(keys[sequence[0]])
+        answer = names_of(app, window, match, ["nyuryoku"])[0]
+        check(answer in ("", sequence[0]), f"the answer row shows {answer!r} after one key")
+        return answer == sequence[0]
+    wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
+    check(names_of(app, window, match, ["yajirusi"])[0] == sequence, "the sequence changed while hidden")
+    player.key(*(keys[a] for a in sequence[1:]))
+    wait_for("the whole answer", lambda: names_of(app, window, match, ["nyuryoku"])[0] == sequence, timeout=5)
+
+    player.key("space")
+    alert = wait_for("the message box", lambda: find_alert(app), timeout=5)
+    check("Next!" in alert_text(alert), f"a right answer shows {alert_text(alert)!r}")
+    ok = next(n for n in alert.walk() if n.role == "push button")
+    player.click(ok)
+    wait_table(app, window, playing.with_rows(lv={"caption": "1"}, nyuryoku={"caption": ""}), "after Next!")
+
+
+def find_alert(app):
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    for i in range(acc_app.get_child_count()):
+        w = acc_app.get_child_at_index(i)
+        if w is not None and w.get_role_name() == "alert" and w.get_state_set().contains(Atspi.StateType.SHOWING):
+            return read_tree(w)
+    return None
+
+
+def alert_text(alert):
+    return " ".join(n.name for n in alert.walk() if n.name)
+
+
+GAMES = {"Pelkora": check_pelkora, "roded": check_roded, "dozi": check_dozi, "dido": check_dido}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("game", choices=sorted(GAMES))
+    parser.add_argument("program")
+    args = parser.parse_args()
+    with Session() as session:
+        GAMES[args.game](session, args.program)
+    print(f"{args.game}: the window agrees with its table before and after the scripted action")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except CheckFailed as failed:
+        print(f"FAILED: {failed}", file=sys.stderr)
+        sys.exit(1)
+    except KeyboardInterrupt:
+        sys.exit(130)

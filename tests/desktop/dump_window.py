@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Prints a game's window as a screen reader reads it, on a private desktop.
+    dump_window.py PROGRAM CAPTION"""
+
+import sys
+
+from desktop import App, Session
+
+
+def show(node, depth=0):
+    extra = []
+    if node.checked:
+        extra.append("checked")
+    text = node.text
+    if text is not None:
+        extra.append(f"text={text!r}")
+    print(f"{'  ' * depth}{node.role} {node.name!r} {'showing' if node.showing else 'hidden'} "
+          f"{node.screen} {' '.join(extra)}")
+    for child in node.children:
+        show(child, depth + 1)
+
+
+def main():
+    program, caption = sys.argv[1], sys.argv[2]
+    with Session() as session:
+        app = App(session.desktop, program, "program")
+        show(app.read(app.window(caption)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+"""fcitx5 with the Mozc engine on a private desktop, configured from scratch.
+
+Mozc's server refuses to run as root, so a check that uses this runs as an
+ordinary account (desktop.rerun_as_account)."""
+
+import os
+
+from desktop import CheckFailed, wait_for
+
+MOZC_SERVER = "/usr/lib/mozc/mozc_server"
+
+PROFILE = """\
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+# Active in every new field: otherwise a field starts in plain keyboard mode.
+CONFIG = """\
+[Behavior]
+ActiveByDefault=True
+"""
+
+# Only the X11 frontend pieces a Qt program needs; nothing that looks for a desktop shell.
+DISABLED_ADDONS = "wayland,waylandim,kimpanel,notificationitem,notifications,ibusfrontend,fcitx4frontend,xim"
+
+
+class Fcitx:
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.config = desktop.home / ".config"
+
+    def start(self, timeout=20.0):
+        if os.geteuid() == 0:
+            raise CheckFailed("Mozc's server does not run as root: run this check as another account")
+        fcitx_dir = self.config / "fcitx5"
+        fcitx_dir.mkdir(parents=True, exist_ok=True)
+        (fcitx_dir / "profile").write_text(PROFILE)
+        (fcitx_dir / "config").write_text(CONFIG)
+
+        # Started here rather than by fcitx5, so that it is ours to end.
+        procs = self.desktop.procs
+        self.mozc = procs.start("mozc_server", [MOZC_SERVER], self.desktop.env())
+        ipc = self.config / "mozc" / ".session.ipc"
+
+        def server_ready():
+            if self.mozc.poll() is not None:
+                raise CheckFailed(f"mozc_server ended with status {self.mozc.returncode}: {procs.log('mozc_server')}")
+            return ipc.exists()
+        wait_for("Mozc's server", server_ready, timeout=timeout)
+
+        self.fcitx = procs.start("fcitx5", ["fcitx5", "--disable", DISABLED_ADDONS], self.desktop.env())
+
+        def fcitx_ready():
+            if self.fcitx.poll() is not None:
+                raise CheckFailed(f"fcitx5 ended with status {self.fcitx.returncode}: {procs.log('fcitx5')}")
+            return self.desktop.bus_has_name("org.fcitx.Fcitx5") and "Loaded addon mozc" in procs.log("fcitx5")
+        wait_for("fcitx5 with Mozc loaded", fcitx_ready, timeout=timeout)
+
+    def remote(self, *args):
+        return self.desktop.run(["fcitx5-remote", *args]).strip()
+
+    def wait_active(self, timeout=10.0):
+        """Until the focused field has Mozc switched on."""
+        wait_for("Mozc active in the focused field",
+                 lambda: self.remote() == "2" and self.remote("-n") == "mozc", timeout=timeout)
