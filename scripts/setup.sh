@@ -9,11 +9,20 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GAMES_BUILD_DIR:-$root/build}"
 
 # Building and playing: compiler, CMake, Qt 6 Widgets, a Japanese gothic font,
-# and the Qt 6 frontend of fcitx5 so the Japanese input method reaches the games.
-packages=(g++ make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6)
+# the Qt 6 frontend of fcitx5 so the Japanese input method reaches the games,
+# Qt's own texts in Japanese, Qt's Wayland platform, and dpkg-dev for the
+# Debian package (scripts/package.sh).
+packages=(g++ make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
+          qt6-translations-l10n qt6-wayland dpkg-dev)
 if [[ "${1:-}" == "--for-tests" ]]; then
   shift
+  # The validators of the menu entries and metadata, the SVG renderer the icon
+  # check uses, and the headless Wayland compositor of the wayland tests.
+  packages+=(desktop-file-utils appstream librsvg2-bin weston)
   packages+=(xvfb xauth xdotool x11-utils imagemagick)
+  # The desktop checks (tests/desktop): a session bus, the accessibility bus and
+  # its Python bindings, and fcitx5 with Mozc to type Japanese into roded.
+  packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
 fi
 
 missing=()

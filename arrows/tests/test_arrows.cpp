@@ -471,18 +471,8 @@ private slots:
             {"Text1", &g.w.Text1},   {"lvlabel", &g.w.lvlabel},   {"Label1", &g.w.Label1},     {"title", &g.w.title},
             {"lv", &g.w.lv},         {"nyuryoku", &g.w.nyuryoku}, {"yajirusi", &g.w.yajirusi}};
         const Control* c = controls.at(name);
-        QCOMPARE(c->left(), table.left);
-        QCOMPARE(c->top(), table.top);
-        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
-        if (autoSize) {
-            // Sized to the caption in our gothic face: close to the table's size.
-            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 2 + 60, qPrintable(QString::number(c->width())));
-            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 3 + 30, qPrintable(QString::number(c->height())));
-        } else {
-            QCOMPARE(c->width(), table.width);
-            QCOMPARE(c->height(), table.height);
-            QCOMPARE(c->widget()->size(), toPixels(table).size());
-        }
+        const QString mismatch = layoutMismatch(*c, table, autoSize);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         const QFont expected = gothic(font);
         QCOMPARE(c->widget()->font().pixelSize(), expected.pixelSize());
         QCOMPARE(c->widget()->font().bold(), font.bold);

@@ -186,9 +186,12 @@ public:
                 duringMessage = QStringLiteral("a second message while one was up");
                 return;
             }
-            if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled())
+            if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled()) {
                 duringMessage = QStringLiteral("timers %1%2%3 enabled during the judgement's message")
                                     .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled());
+                messageUp = false;
+                return;
+            }
             judgedSequence = w.yajirusi.caption();
             judgedAnswer = w.nyuryoku.caption();
             const Snapshot before = Snapshot::of(w);
@@ -302,7 +305,6 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
     auto checker = std::make_unique<Checker>(*g);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (actions[i].kind == Restart) {
-            fprintf(stderr, "STATS game: level %s messages %lld next %lld started %d\n", qPrintable(g->w.lv.caption()), (long long)g->rt.services.messages.size(), (long long)g->rt.services.messages.count("Next!"), int(!g->w.startAllowed));
             checker.reset();
             g = std::make_unique<Game>();
             checker = std::make_unique<Checker>(*g);

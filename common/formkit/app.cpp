@@ -2,6 +2,12 @@
 
 #include "look.h"
 
+#include <QFile>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace formkit {
 
 void initialise(const QString& programName)
@@ -9,6 +15,39 @@ void initialise(const QString& programName)
     QApplication::setApplicationName(programName);
     installFontSubstitutes();
     QApplication::setFont(defaultWindowFont());
+    installQtTranslations(QLocale::system());
+}
+
+QTranslator* installQtTranslations(const QLocale& language)
+{
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
+QString applicationId(const QString& programName)
+{
+    return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName;
+}
+
+void setDesktopIdentity(const QString& programName)
+{
+    const QString id = applicationId(programName);
+    QGuiApplication::setDesktopFileName(id);
+    // packaging/CMakeLists.txt embeds each game's PNG icons under :/icons.
+    QIcon icon;
+    for (int size : {48, 256}) {
+        const QString file = QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(id);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
 }
 
 }  // namespace formkit

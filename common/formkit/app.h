@@ -1,25 +1,51 @@
 #pragma once
 // Start-up shared by the four programs.
 
+#include "caret.h"
 #include "form.h"
 
 #include <QApplication>
+#include <functional>
+
+class QLocale;
+class QTranslator;
 
 namespace formkit {
 
 /// Names the program, maps the gothic face to an installed font and makes it
-/// the default for Qt's own widgets (message boxes, menus).
+/// the default for Qt's own widgets (message boxes, menus), and gives those
+/// widgets the system's language.
 void initialise(const QString& programName);
 
+/// Installs Qt's own translations (the message box's button, the text box's
+/// context menu) for a language. The games' own texts never pass through them.
+/// Returns the translator, owned by the application, or nullptr when Qt has no
+/// translation for that language.
+QTranslator* installQtTranslations(const QLocale& language);
+
+/// A game's desktop id, shared by its menu entry, icon and metadata.
+QString applicationId(const QString& programName);
+
+/// Ties the program's windows to its menu entry: the window icon from the
+/// program's resources and the desktop file name (the Wayland app id).
+void setDesktopIdentity(const QString& programName);
+
 /// Runs one game: its main window on Qt's event loop and the real services.
+/// beforeShow, when given, gets the window once it is built, just before it is
+/// first shown (the benchmarks attach their probe there).
 template <class MainWindow>
-int run(int argc, char** argv, const QString& programName)
+int run(int argc, char** argv, const QString& programName,
+        const std::function<void(MainWindow&)>& beforeShow = {})
 {
     QApplication app(argc, argv);
     initialise(programName);
+    setDesktopIdentity(programName);
     QtTimeSource time;
     QtServices services;
+    CaretRest caret(time);
     MainWindow window(Runtime{time, services});
+    if (beforeShow)
+        beforeShow(window);
     window.show();
     return app.exec();
 }

@@ -57,4 +57,28 @@ Rect twipsOf(const QWidget* widget)
     return Rect{pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()), pixelsToTwips(g.height())};
 }
 
+QString layoutMismatch(const Control& control, const Rect& table, bool autoSize)
+{
+    const auto text = [](const Rect& r) {
+        return QStringLiteral("%1, %2, %3 x %4").arg(r.left).arg(r.top).arg(r.width).arg(r.height);
+    };
+    const Rect actual = control.rect();
+    const QRect expectedPixels = toPixels(table);
+    const QRect pixels = control.widget()->geometry();
+    bool same = actual.left == table.left && actual.top == table.top && pixels.topLeft() == expectedPixels.topLeft();
+    if (autoSize) {
+        same = same && std::abs(actual.width - table.width) <= table.width / 4 + 60
+               && std::abs(actual.height - table.height) <= table.height / 4 + 30;
+    } else {
+        same = same && actual.width == table.width && actual.height == table.height
+               && pixels.size() == expectedPixels.size();
+    }
+    if (same)
+        return {};
+    return QStringLiteral("at %1 twips (%2, %3, %4 x %5 px), table %6%7")
+        .arg(text(actual))
+        .arg(pixels.x()).arg(pixels.y()).arg(pixels.width()).arg(pixels.height())
+        .arg(text(table), autoSize ? QStringLiteral(" (auto-size)") : QString());
+}
+
 }  // namespace formkit::testing

@@ -32,6 +32,12 @@ void composeText(QWidget* box, const QString& preedit);
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
 /// Place and size of a widget in twips, relative to its parent.
 Rect twipsOf(const QWidget* widget);
+/// How a control differs from its row of a window table, or an empty text when it
+/// does not. The place must match exactly, in twips and in pixels; so must the size,
+/// except for a label that sizes itself to its caption: our gothic's glyphs are not
+/// quite those the table was measured with, so its size must only come within a
+/// quarter (plus a few pixels) of the table's.
+QString layoutMismatch(const Control& control, const Rect& table, bool autoSize);
 
 }  // namespace formkit::testing
 

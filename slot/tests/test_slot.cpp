@@ -279,18 +279,8 @@ private slots:
             {"Option5", &g.w.Option5}, {"Label7", &g.w.Label7}, {"Label5", &g.w.Label5},
             {"Label6", &g.w.Label6}, {"Label4", &g.w.Label4}};
         const Control* c = controls.at(name);
-        QCOMPARE(c->left(), table.left);
-        QCOMPARE(c->top(), table.top);
-        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
-        if (autoSize) {
-            // Sized to the caption in our gothic face: close to the table's size.
-            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 2 + 60, qPrintable(QString::number(c->width())));
-            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 3 + 30, qPrintable(QString::number(c->height())));
-        } else {
-            QCOMPARE(c->width(), table.width);
-            QCOMPARE(c->height(), table.height);
-            QCOMPARE(c->widget()->size(), toPixels(table).size());
-        }
+        const QString mismatch = layoutMismatch(*c, table, autoSize);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void windowAndPaytableHaveTheirClientSizes()

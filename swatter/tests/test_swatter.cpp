@@ -459,18 +459,8 @@ private slots:
             {"Label4", &g.w.Label4},     {"Label7", &g.w.Label7},     {"Label6", &g.w.Label6},
             {"Label8", &g.w.Label8},     {"Label9", &g.w.Label9}};
         const Control* c = controls.at(name);
-        QCOMPARE(c->left(), table.left);
-        QCOMPARE(c->top(), table.top);
-        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
-        if (autoSize) {
-            // Sized to the caption in our gothic face: close to the table's size.
-            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 2 + 60, qPrintable(QString::number(c->width())));
-            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 3 + 30, qPrintable(QString::number(c->height())));
-        } else {
-            QCOMPARE(c->width(), table.width);
-            QCOMPARE(c->height(), table.height);
-            QCOMPARE(c->widget()->size(), toPixels(table).size());
-        }
+        const QString mismatch = layoutMismatch(*c, table, autoSize);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         const QFont font = c->widget()->font();
         QCOMPARE(font.pixelSize(), int(std::lround(points * 4 / 3)));
         QCOMPARE(font.bold(), bold);

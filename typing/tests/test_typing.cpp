@@ -504,18 +504,8 @@ private slots:
             {"Label1(3)", &g.row(3)}, {"Label4", &g.w.Label4},  {"hp", &g.w.hp},
             {"Label2", &g.w.Label2},  {"Label3", &g.w.Label3},  {"Text1", &g.w.Text1}};
         const Control* c = controls.at(name);
-        QCOMPARE(c->left(), table.left);
-        QCOMPARE(c->top(), table.top);
-        QCOMPARE(c->widget()->pos(), toPixels(table).topLeft());
-        if (autoSize) {
-            // Sized to the caption in our gothic face: close to the table's size.
-            QVERIFY2(std::abs(c->width() - table.width) <= table.width / 4 + 60, qPrintable(QString::number(c->width())));
-            QVERIFY2(std::abs(c->height() - table.height) <= table.height / 4 + 30, qPrintable(QString::number(c->height())));
-        } else {
-            QCOMPARE(c->width(), table.width);
-            QCOMPARE(c->height(), table.height);
-            QCOMPARE(c->widget()->size(), toPixels(table).size());
-        }
+        const QString mismatch = layoutMismatch(*c, table, autoSize);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // The rows sit in the playfield, the rest in the client area.
         QCOMPARE(c->widget()->parentWidget(),
                  name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());

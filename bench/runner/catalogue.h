@@ -1,0 +1,49 @@
+#pragma once
+// What the runner measures: the games, their busiest and idle states, the
+// timer intervals they use, and the targets.
+
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct BusyState {
+    std::string name;   ///< the bench program's state
+    std::string label;  ///< as the table shows it
+    double cpuTarget;   ///< % of one core, program and X server together
+};
+
+struct Game {
+    std::string name;
+    std::string folder;
+    std::vector<BusyState> busy;
+    std::string idle;       ///< state with no timer enabled; empty when the game has none to measure
+    std::string idleLabel;
+};
+
+inline const std::vector<Game>& games()
+{
+    static const std::vector<Game> all = {
+        {"Pelkora", "slot", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
+        {"roded", "typing", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
+        {"dozi", "swatter", {{"game", "during a game", 3.0}}, "between", "between games"},
+        {"dido", "arrows", {{"title", "title screen (1 ms animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
+    };
+    return all;
+}
+
+/// Every interval a game's timers use, in milliseconds.
+inline const std::vector<int> kIntervals = {1, 10, 65, 800, 1000, 1200};
+
+struct Platform {
+    std::string name;   ///< QT_QPA_PLATFORM
+    std::string label;
+    bool xvfb;
+};
+inline const std::vector<Platform> kPlatforms = {{"xcb", "Xvfb", true}, {"offscreen", "offscreen", false}};
+
+constexpr double kStartupRatio = 1.10;   ///< start-up and peak memory, times the baseline
+constexpr double kDriftLimit = 0.001;    ///< for intervals of 10 ms and longer
+constexpr double kEarlyLimitMs = 1.0;    ///< no tick earlier than this before it is due
+
+}  // namespace runner

@@ -1,0 +1,152 @@
+#include "figures.h"
+
+#include "report.h"
+#include "stats.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace runner {
+
+namespace {
+std::string percentOver(double ratio) { return fixed((ratio - 1.0) * 100.0, 1) + " %"; }
+
+struct Verdicts {
+    std::vector<std::string> missed;
+    int met = 0;
+    /// Marks a cell "ok" or "MISS" and remembers each miss with its gap.
+    std::string check(bool ok, const std::string& what)
+    {
+        if (ok) {
+            ++met;
+            return "ok";
+        }
+        missed.push_back(what);
+        return "MISS";
+    }
+};
+
+std::string ms(double v) { return fixed(v, 1); }
+std::string ms3(long long us) { return fixed(double(us) / 1000.0, 3); }
+}  // namespace
+
+std::string Figures::render(const std::string& machine, const std::string& date, const std::string& command,
+                            const Setup& s) const
+{
+    std::ostringstream out;
+    Verdicts v;
+    out << "Machine: " << machine << "  \nDate: " << date << "  \nCommand: `" << command << "`\n\n";
+    for (const auto& line : skipped)
+        out << "- " << line << "\n";
+    if (!skipped.empty())
+        out << "\n";
+
+    // ---------------------------------------------------------------- start-up
+    out << "### Start-up and peak memory (median of " << s.runs << " runs each, alternating with the baseline)\n\n";
+    Table startTable({"game", "platform", "first frame ms", "baseline ms", "×", "whole run ms", "baseline ms", "×",
+                 "peak RSS MiB", "baseline MiB", "×", "target ≤ 1.10 ×"});
+    for (const StartupSeries& r : startup) {
+        if (r.frameMs.empty()) {
+            startTable.add({r.game, r.platform, "failed"});
+            v.missed.push_back(r.game + " start-up, " + r.platform + ": no run succeeded");
+            continue;
+        }
+        const double f = median(r.frameMs), bf = median(r.baseFrameMs);
+        const double e = median(r.exitMs), be = median(r.baseExitMs);
+        const double m = median(r.rssMiB), bm = median(r.baseRssMiB);
+        std::string verdict;
+        auto add = [&](const char* what, double ratio) {
+            const bool ok = ratio <= kStartupRatio;
+            const std::string cell = v.check(ok, r.game + " " + what + ", " + r.platform + ": " + fixed(ratio, 2) +
+                                                     " × the baseline (" + percentOver(ratio) + " over it)");
+            if (!ok)
+                verdict += (verdict.empty() ? "" : ", ") + std::string(what);
+            return cell;
+        };
+        add("first frame", f / bf);
+        add("whole run", e / be);
+        add("peak memory", m / bm);
+        startTable.add({r.game, r.platform, ms(f), ms(bf), fixed(f / bf, 2), ms(e), ms(be), fixed(e / be, 2), fixed(m, 1),
+                   fixed(bm, 1), fixed(m / bm, 2),
+                   (verdict.empty() ? "ok" : "MISS: " + verdict) +
+                       (r.failures ? " (" + std::to_string(r.failures) + " failed runs)" : "")});
+    }
+    out << startTable.markdown() << "\n";
+
+    // ---------------------------------------------------------------- timers
+    out << "### Timer accuracy (formkit's time source, precise timers, " << s.timerSeconds
+        << " s each, all at once)\n\n";
+    Table timerTable({"interval ms", "platform", "ticks", "mean period ms", "p99 gap ms", "longest gap ms",
+                 "shortest gap ms", "earliest tick ms", "drift", "target"});
+    for (const TimerResult& t : timers) {
+        const std::string name = std::to_string(t.interval) + " ms timer, " + t.platform;
+        if (!t.ok) {
+            timerTable.add({std::to_string(t.interval), t.platform, "failed"});
+            v.missed.push_back(name + ": the measurement failed");
+            continue;
+        }
+        const auto& x = t.values;
+        const double drift = 1.0 + double(x.at("drift_ppm")) / 1e6;
+        const double earliestMs = double(x.at("earliest_us")) / 1000.0;
+        const bool early = earliestMs < -kEarlyLimitMs;
+        const bool drifts = t.interval >= 10 && std::abs(drift - 1.0) > kDriftLimit;
+        std::string gap;
+        if (early)
+            gap = "a tick " + fixed(-earliestMs, 3) + " ms early";
+        if (drifts)
+            gap += (gap.empty() ? "" : ", ") + std::string("drift ") + fixed((drift - 1.0) * 100.0, 3) + " %";
+        const std::string target = v.check(!early && !drifts, name + ": " + gap);
+        timerTable.add({std::to_string(t.interval), t.platform, std::to_string(x.at("ticks")), ms3(x.at("mean_us")),
+                   ms3(x.at("p99_us")), ms3(x.at("max_us")), ms3(x.at("min_us")), fixed(earliestMs, 3),
+                   fixed(drift, 5) + (t.interval < 10 ? " (no target)" : ""), target});
+    }
+    out << timerTable.markdown() << "\n"
+        << "Earliest tick: the least of (tick time − due time), the k-th tick being due k intervals after the start; "
+           "a negative value is early. Drift: time to the last tick over ticks × interval.\n\n";
+
+    // ---------------------------------------------------------------- CPU
+    out << "### CPU of the busiest states (" << s.cpuSeconds << " s each, one at a time, % of one core)\n\n";
+    Table cpuTable({"game", "state", "platform", "program %", "X server %", "together %", "target", "verdict",
+               "peak RSS MiB", "note"});
+    for (const CpuResult& c : cpu) {
+        const double total = c.programPercent + c.serverPercent;
+        const std::string name = c.game + " " + c.state + ", " + c.platform;
+        if (!c.ok) {
+            cpuTable.add({c.game, c.state, c.platform, "failed", "", "", "≤ " + fixed(c.target, 0) + " %", "MISS", "", c.note});
+            v.missed.push_back(name + ": " + c.note);
+            continue;
+        }
+        const std::string verdict = v.check(total <= c.target, name + ": " + fixed(total, 1) + " % of a core, target " +
+                                                                   fixed(c.target, 0) + " %");
+        cpuTable.add({c.game, c.state, c.platform, fixed(c.programPercent, 2), c.platform == "offscreen" ? "–" : fixed(c.serverPercent, 2),
+                 fixed(total, 2), "≤ " + fixed(c.target, 0) + " %", verdict, fixed(c.peakMiB, 1), c.note});
+    }
+    out << cpuTable.markdown() << "\n";
+
+    // ---------------------------------------------------------------- idle
+    out << "### Idle, no timer enabled (" << s.idleSeconds << " s each, after " << s.settleSeconds
+        << " s to settle)\n\n";
+    Table idleTable({"game", "state", "platform", "wake-ups/s", "CPU %", "target 0", "note"});
+    for (const IdleResult& i : idle) {
+        const std::string name = i.game + " " + i.state + ", " + i.platform;
+        if (!i.ok) {
+            idleTable.add({i.game, i.state, i.platform, "failed", "", "MISS", i.problem});
+            v.missed.push_back(name + ": " + i.problem);
+            continue;
+        }
+        const bool ok = i.wakeupsPerSecond == 0 && i.cpuPercent == 0;
+        const std::string verdict =
+            v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " + fixed(i.cpuPercent, 2) + " % CPU");
+        idleTable.add({i.game, i.state, i.platform, fixed(i.wakeupsPerSecond, 1), fixed(i.cpuPercent, 2), verdict, ""});
+    }
+    out << idleTable.markdown() << "\n"
+        << "Wake-ups: context switches of all the program's threads; CPU time in steps of 10 ms.\n\n";
+
+    // ---------------------------------------------------------------- summary
+    out << "### Targets\n\n" << v.met << " met, " << v.missed.size() << " missed.\n";
+    for (const auto& m : v.missed)
+        out << "- missed: " << m << "\n";
+    return out.str();
+}
+
+}  // namespace runner

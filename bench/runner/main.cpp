@@ -1,0 +1,128 @@
+// Runs every benchmark of the games that are built and prints one set of
+// tables; with --readme, also writes them into bench/README.md.
+//   bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT]
+//                [--command TEXT] [--runs N] [--seconds CPU,TIMER,IDLE]
+
+#include "figures.h"
+#include "measure.h"
+#include "report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+using namespace runner;
+namespace fs = std::filesystem;
+
+namespace {
+struct Options {
+    Setup setup;
+    std::string source;
+    std::string readme;
+    std::string machine;
+    std::string command;
+};
+
+[[noreturn]] void usage()
+{
+    std::cerr << "usage: bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT] [--command TEXT]\n"
+                 "                    [--runs N] [--seconds CPU,TIMER,IDLE]\n";
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            usage();
+        const std::string value = argv[++i];
+        if (arg == "--bin")
+            o.setup.binDir = value;
+        else if (arg == "--source")
+            o.source = value;
+        else if (arg == "--readme")
+            o.readme = value;
+        else if (arg == "--machine")
+            o.machine = value;
+        else if (arg == "--command")
+            o.command = value;
+        else if (arg == "--runs")
+            o.setup.runs = std::stoi(value);
+        else if (arg == "--seconds" &&
+                 std::sscanf(value.c_str(), "%d,%d,%d", &o.setup.cpuSeconds, &o.setup.timerSeconds, &o.setup.idleSeconds) == 3)
+            continue;
+        else
+            usage();
+    }
+    if (o.setup.binDir.empty() || o.source.empty())
+        usage();
+    return o;
+}
+
+std::string today()
+{
+    char buf[32];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", std::localtime(&t));
+    return buf;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o = parse(argc, argv);
+    Setup& s = o.setup;
+    const fs::path work = fs::temp_directory_path() / ("bench-" + std::to_string(getpid()));
+    fs::create_directories(work / "runtime");
+    fs::permissions(work / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    s.logDir = (work / "logs").string();
+    s.runtimeDir = (work / "runtime").string();
+    fs::create_directories(s.logDir);
+    if (!fs::exists(s.program("baseline")) || !fs::exists(s.program("timers"))) {
+        std::cerr << "bench_runner: no bench_baseline or bench_timers in " << s.binDir << "\n";
+        return 1;
+    }
+
+    Figures f;
+    std::vector<const Game*> measured;
+    for (const Game& g : games()) {
+        if (fs::exists(s.program(g.name)))
+            measured.push_back(&g);
+        else if (!fs::exists(fs::path(o.source) / g.folder / "CMakeLists.txt"))
+            f.skipped.push_back(g.name + ": not measured, " + g.folder + "/ has no CMakeLists.txt yet");
+        else
+            f.skipped.push_back(g.name + ": not measured, its bench program was not built (see the build output)");
+    }
+
+    auto step = [](const std::string& what) { std::cerr << "bench: " << what << std::endl; };
+    for (const Platform& p : kPlatforms)
+        for (const Game* g : measured) {
+            step("start-up of " + g->name + " against the baseline, " + p.label);
+            f.startup.push_back(measureStartup(s, *g, p));
+        }
+    step("timers (" + std::to_string(s.timerSeconds) + " s) and idle wake-ups, in parallel");
+    measureTimersAndIdle(s, measured, f.timers, f.idle);
+    for (const Platform& p : kPlatforms)
+        for (const Game* g : measured)
+            for (const BusyState& b : g->busy) {
+                step("CPU of " + g->name + ", " + b.label + ", " + p.label + " (" + std::to_string(s.cpuSeconds) + " s)");
+                f.cpu.push_back(measureCpu(s, *g, b, p));
+            }
+
+    const std::string text = f.render(o.machine, today(), o.command, s);
+    std::cout << text;
+    if (!o.readme.empty()) {
+        if (!replaceBetweenMarkers(o.readme, "<!-- figures:begin -->", "<!-- figures:end -->", text)) {
+            std::cerr << "bench_runner: " << o.readme << " lacks the figure markers; not written\n";
+            return 1;
+        }
+        std::cerr << "bench: figures written to " << o.readme << "\n";
+    }
+    std::cerr << "bench: logs of the programs in " << s.logDir << "\n";
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The measurements: start-up against the baseline, timers and idle in parallel,
+// and the CPU of each busy state, one at a time.
+
+#include "catalogue.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct Setup {
+    std::string binDir;
+    std::string logDir;
+    std::string runtimeDir;  ///< XDG_RUNTIME_DIR of the programs
+    int runs = 15;           ///< start-ups of each program, alternating with the baseline
+    int warmups = 2;
+    int timerSeconds = 30;
+    int idleSeconds = 10;
+    int settleSeconds = 12;  ///< before counting idle wake-ups: past the caret's ten seconds of blinking
+    int cpuSeconds = 30;
+
+    std::string program(const std::string& name) const { return binDir + "/bench_" + name; }
+    std::string log(const std::string& what) const { return logDir + "/" + what + ".log"; }
+    /// The environment of a measured program: nothing from ours but HOME.
+    std::vector<std::string> env(const Platform& p, const std::string& display) const;
+};
+
+struct StartupSeries {
+    std::string game;
+    std::string platform;
+    std::vector<double> frameMs, exitMs, rssMiB;          ///< the game's runs
+    std::vector<double> baseFrameMs, baseExitMs, baseRssMiB;  ///< the baseline's, alternating with them
+    int failures = 0;
+};
+
+struct TimerResult {
+    std::string platform;
+    int interval = 0;
+    std::map<std::string, long long> values;  ///< as bench_timers reports them
+    bool ok = false;
+};
+
+struct IdleResult {
+    std::string game, state, platform;
+    double wakeupsPerSecond = 0;
+    double cpuPercent = 0;
+    bool ok = false;
+    std::string problem;
+};
+
+struct CpuResult {
+    std::string game, state, platform;
+    double programPercent = 0;
+    double serverPercent = 0;  ///< the private Xvfb; 0 offscreen
+    double seconds = 0;
+    double peakMiB = 0;
+    double target = 0;
+    bool ok = false;
+    std::string note;          ///< what the driver reported, or what went wrong
+};
+
+StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p);
+/// Timers of every interval on both platforms, alongside the idle games.
+void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games, std::vector<TimerResult>& timers,
+                          std::vector<IdleResult>& idle);
+CpuResult measureCpu(const Setup& s, const Game& g, const BusyState& state, const Platform& p);
+
+}  // namespace runner

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Validates each game's menu entry and AppStream metadata, checks that they
+# name the same program, icon and version, and that each PNG icon is its SVG
+# drawing rendered at that size (packaging/icons/render.sh).
+#   check-metadata.sh PACKAGING_DIR ID_PREFIX VERSION NAME...
+set -euo pipefail
+dir="$1" id_prefix="$2" version="$3"
+shift 3
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+has_line() { grep -qxF -- "$2" "$1" || fail "$(basename "$1") lacks the line: $2"; }
+
+for name in "$@"; do
+  id="$id_prefix.$name"
+  desktop="$dir/applications/$id.desktop"
+  meta="$dir/metainfo/$id.metainfo.xml"
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
+  appstreamcli validate --no-net "$meta" >"${TMPDIR:-/tmp}/appstream-$$.log" 2>&1 \
+    || { cat "${TMPDIR:-/tmp}/appstream-$$.log"; fail "appstreamcli rejects $(basename "$meta")"; }
+  rm -f "${TMPDIR:-/tmp}/appstream-$$.log"
+
+  has_line "$desktop" "Exec=$name"
+  has_line "$desktop" "Icon=$id"
+  has_line "$desktop" "StartupWMClass=$name"
+  grep -qx 'Categories=Game;[A-Za-z]*;' "$desktop" || fail "$(basename "$desktop"): Categories is not Game plus one more"
+  for key in 'Name\[ja\]' 'Comment' 'Comment\[ja\]' 'Keywords'; do
+    grep -q "^$key=." "$desktop" || fail "$(basename "$desktop") has no $key"
+  done
+  has_line "$meta" "  <id>$id</id>"
+  has_line "$meta" "  <launchable type=\"desktop-id\">$id.desktop</launchable>"
+  has_line "$meta" "    <binary>$name</binary>"
+  grep -q "<release version=\"$version\"" "$meta" || fail "$(basename "$meta") has no release $version"
+  grep -q "<image>[^<]*/docs/screenshots/$name.png</image>" "$meta" || fail "$(basename "$meta") shows no docs/screenshots/$name.png"
+
+  for size in 48 256; do
+    png="$dir/icons/${size}x${size}/$id.png"
+    # The root-mean-square difference, 0 to 1; renderer versions differ by a little.
+    diff="$(rsvg-convert --width "$size" --height "$size" "$dir/icons/scalable/$id.svg" \
+            | { compare -metric RMSE "$png" - null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')"
+    [[ -n "$diff" ]] && awk -v d="$diff" 'BEGIN { exit !(d < 0.01) }' \
+      || fail "$png differs from its drawing (RMSE ${diff:-unreadable}); run packaging/icons/render.sh"
+  done
+done
+((failed)) || echo "menu entries, metadata and icons as expected for: $*"
+exit $failed

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks it: section, dependencies,
+# a file list of exactly the programs, menu entries, icons and metadata in their
+# standard places; and, unpacked into a scratch root, programs that start on the
+# offscreen platform and show a window with the entry's class and an icon on X11.
+#   check-package.sh BUILD_DIR ID_PREFIX NAME...
+set -euo pipefail
+build="$1" id_prefix="$2"
+shift 2
+scratch="$build/package-check"
+source "$(dirname "${BASH_SOURCE[0]}")/programs.sh"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+fail() { echo "FAIL: $*"; failed=1; }
+failed=0
+
+if ! (cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  echo "FAIL: cpack could not build the package"
+  exit 1
+fi
+debs=("$scratch"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: expected one .deb, found: ${debs[*]}"; exit 1; }
+deb="${debs[0]}"
+echo "built $(basename "$deb")"
+
+# Control fields.
+[[ "$(dpkg-deb -f "$deb" Section)" == games ]] || fail "Section is '$(dpkg-deb -f "$deb" Section)', not games"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+# libqt6widgets6 and libc6 come from the shared libraries; the rest are named.
+for dep in libc6 libqt6widgets6 fonts-ipafont-gothic qt6-translations-l10n qt6-wayland; do
+  [[ ",$depends" =~ [,|]\ *$dep( |,|$) ]] || fail "Depends lacks $dep"
+done
+
+# The file list: exactly the installed files, nothing of the build besides.
+if ! diff -u <(expected_files /usr games "$id_prefix" "$@") \
+             <(dpkg-deb --fsys-tarfile "$deb" | tar -t -v | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort); then
+  fail "the package holds other files than expected (- expected, + packaged)"
+fi
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+no_build_paths "$root/usr/games" "$@" || failed=1
+runs_from_entries "$root" /usr games "$id_prefix" "$@" || failed=1
+starts_offscreen "$root/usr/games" "$@" || failed=1
+
+# On X11 each window carries the class its menu entry names and the game's icon.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+started+=($!)
+read -r -t 10 display <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+for name in "$@"; do
+  desktop="$root/usr/share/applications/$id_prefix.$name.desktop"
+  wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
+  QT_QPA_PLATFORM=xcb DISPLAY=":$display" XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
+  app=$!
+  started+=($app)
+  window="$(DISPLAY=":$display" timeout 10 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)"
+  if [[ -z "$window" ]]; then
+    fail "$name showed no window on X11"
+    sed 's/^/    /' "$scratch/$name.x11.log"
+  else
+    class="$(DISPLAY=":$display" xprop -id "$window" WM_CLASS)"
+    [[ "$class" == *", \"$wm_class\"" ]] || fail "$name: window class $class, its menu entry says StartupWMClass=$wm_class"
+    # xprop draws each icon of the window, headed by its size.
+    icons="$(DISPLAY=":$display" xprop -len 1000000 -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } | tr '\n' ' ')"
+    [[ "$icons" == "Icon (48 x 48) Icon (256 x 256) " ]] || fail "$name: its window icons are '$icons', not the game's 48 and 256 px icons"
+  fi
+  kill "$app" 2>/dev/null || true
+  reap "$app" || true
+done
+
+((failed)) || echo "package as expected for: $*"
+exit $failed

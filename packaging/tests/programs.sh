@@ -1,0 +1,95 @@
+# Checks on installed programs, shared by check-install.sh and check-package.sh.
+# Sourced; the caller sets "set -euo pipefail" and a scratch directory $scratch.
+
+# Every process a check starts, ended when the check ends however it ends.
+started=()
+stop_started() {
+  local pid
+  for pid in "${started[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap stop_started EXIT
+trap 'exit 1' INT TERM HUP
+# reap PID: waits for a started process to end and forgets it; returns its status.
+reap() {
+  local pid="$1" status=0 kept=() p
+  wait "$pid" || status=$?
+  for p in "${started[@]}"; do [[ "$p" == "$pid" ]] || kept+=("$p"); done
+  started=("${kept[@]}")
+  return $status
+}
+
+# expected_files PREFIX BINDIR ID_PREFIX NAME...: the files an install of the
+# named games holds under PREFIX, one a line, sorted.
+expected_files() {
+  local prefix="$1" bindir="$2" id_prefix="$3" name id
+  shift 3
+  for name in "$@"; do
+    id="$id_prefix.$name"
+    echo ".$prefix/$bindir/$name"
+    echo ".$prefix/share/applications/$id.desktop"
+    echo ".$prefix/share/metainfo/$id.metainfo.xml"
+    echo ".$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+    echo ".$prefix/share/icons/hicolor/48x48/apps/$id.png"
+    echo ".$prefix/share/icons/hicolor/256x256/apps/$id.png"
+  done | LC_ALL=C sort
+}
+
+# starts_offscreen DIR NAME...: each program in DIR starts on the offscreen
+# platform and is still running a second later; a crash, a missing library or
+# a missing platform plugin ends it before that.
+starts_offscreen() {
+  local dir="$1" name i status failed=0
+  shift
+  local -a pids=()
+  local runtime="$scratch/runtime"
+  mkdir -p -m 700 "$runtime"
+  for name in "$@"; do
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
+      "$dir/$name" >"$scratch/$name.log" 2>&1 &
+    pids+=($!)
+    started+=($!)
+  done
+  sleep 1
+  i=0
+  for name in "$@"; do
+    if kill -0 "${pids[$i]}" 2>/dev/null; then
+      kill -TERM "${pids[$i]}"
+      reap "${pids[$i]}" && status=0 || status=$?
+      [[ $status -eq 143 ]] || { echo "FAIL: $dir/$name ended with status $status when stopped"; failed=1; }
+    else
+      reap "${pids[$i]}" && status=0 || status=$?
+      echo "FAIL: $dir/$name ended by itself with status $status within a second:"
+      sed 's/^/    /' "$scratch/$name.log"
+      failed=1
+    fi
+    i=$((i + 1))
+  done
+  return $failed
+}
+
+# no_build_paths DIR NAME...: no program in DIR looks for libraries in the build tree.
+no_build_paths() {
+  local dir="$1" name failed=0
+  shift
+  for name in "$@"; do
+    if readelf -d "$dir/$name" | grep -E '\((RPATH|RUNPATH)\)'; then
+      echo "FAIL: $dir/$name carries a library search path"
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+# runs_from_entries ROOT PREFIX BINDIR ID_PREFIX NAME...: each installed menu
+# entry under ROOT starts its program where this install put it.
+runs_from_entries() {
+  local root="$1" prefix="$2" bindir="$3" id_prefix="$4" name failed=0
+  shift 4
+  for name in "$@"; do
+    grep -qxF "Exec=$prefix/$bindir/$name" "$root$prefix/share/applications/$id_prefix.$name.desktop" \
+      || { echo "FAIL: the installed entry of $name does not start $prefix/$bindir/$name"; failed=1; }
+  done
+  return $failed
+}

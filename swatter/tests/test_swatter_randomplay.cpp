@@ -1,0 +1,264 @@
+// Random play of dozi: clicks on the targets, the start button and anywhere else,
+// keys, held keys, text from an input method, resizes and time, with the game's
+// invariants checked after every action.
+#include "swatter/swatterwindow.h"
+#include "testing/gametest.h"
+#include "testing/randomplay.h"
+
+#include <QRegion>
+#include <cmath>
+
+using namespace formkit;
+using namespace formkit::testing;
+using swatter::SwatterWindow;
+
+namespace {
+
+enum Kind { ClickTarget, ClickStart, ClickPoint, ClickNear, Key, HeldKey, Commit, Compose, Resize, Minimize, Advance };
+
+// dozi reads no key; a player presses these all the same (Space and Return press
+// the start button when it has the focus, Tab moves the focus to it).
+const Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab,   Qt::Key_Backtab,
+                         Qt::Key_Escape, Qt::Key_S,     Qt::Key_A,     Qt::Key_1,     Qt::Key_Left,
+                         Qt::Key_Up,     Qt::Key_F1,    Qt::Key_Delete, Qt::Key_Backspace};
+const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+// Mostly the short waits between a player's clicks, now and then a long one.
+const int kAdvances[] = {1, 10, 99, 100, 250, 400, 800, 1000, 1200};
+const int kLongAdvances[] = {2500, 9000, 31000};
+const int kIntervals[] = {1000, 1200, 800};  // fly, mosquito, bee
+const int kPoints[] = {400, 300, 500};
+
+QString hostileText(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    switch (pick(6)) {
+    case 0: return {};
+    case 1: return QStringLiteral("蝿");
+    case 2: return QStringLiteral("スタート");
+    case 3: return QString(2000, u'あ');
+    case 4: return QStringLiteral("\t\n\r\x1b\x7f") + QChar(0) + QStringLiteral("x");
+    default: {
+        QString s;
+        for (int n = 1 + pick(12); n > 0; --n)
+            s += pick(2) ? QChar(0x3041 + pick(0x56)) : QChar(0x20 + pick(0x5f));
+        return s;
+    }
+    }
+}
+
+Action generate(std::mt19937_64& random)
+{
+    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const int roll = pick(40);
+    if (roll < 14)
+        return {ClickTarget, pick(3)};
+    if (roll < 16)
+        return {ClickStart};
+    if (roll < 19)
+        return {ClickPoint, pick(500) - 20, pick(420) - 20};
+    if (roll < 21)
+        return {ClickNear, pick(11), pick(81) - 40};
+    if (roll < 23)
+        return {Key, pick(int(std::size(kKeys))), pick(int(std::size(kModifiers)))};
+    if (roll < 24)
+        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(30)};
+    if (roll < 25)
+        return {Commit, 0, 0, hostileText(random)};
+    if (roll < 26)
+        return {Compose, 0, 0, hostileText(random)};
+    if (roll < 27)
+        return {Resize, 1 + pick(900), 1 + pick(700)};
+    if (roll < 28)
+        return {Minimize, pick(2)};
+    if (pick(20) == 0)
+        return {Advance, kLongAdvances[pick(int(std::size(kLongAdvances)))]};
+    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+}
+
+QString name(const Action& a)
+{
+    switch (a.kind) {
+    case ClickTarget: return QStringLiteral("click target %1 where it shows").arg(a.a + 1);
+    case ClickStart: return QStringLiteral("click the start button");
+    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
+    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
+    case Key: return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
+    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
+    case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(20)).arg(a.text.size());
+    case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(20));
+    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
+    case Minimize: return a.a ? QStringLiteral("minimise") : QStringLiteral("restore");
+    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    }
+}
+
+struct Game {
+    TestRuntime rt;
+    SwatterWindow w{rt.runtime()};
+    Label* targets[3] = {&w.Label1, &w.Label2, &w.Label3};
+    Game() { w.show(); }
+
+    // Where a player sees the target: its part inside the playfield that no later
+    // target covers. Its middle when none of it shows (a click beside it, then).
+    QPoint seenPoint(const Label& target) const
+    {
+        QWidget* area = target.widget()->parentWidget();
+        QRegion seen = QRegion(target.widget()->geometry()) & area->rect();
+        // Each target is drawn above the ones before it.
+        for (auto above = std::find(std::begin(targets), std::end(targets), &target) + 1; above != std::end(targets); ++above)
+            if ((*above)->visible())
+                seen -= (*above)->widget()->geometry();
+        if (seen.isEmpty())
+            return target.widget()->rect().center();
+        return target.widget()->mapFrom(area, seen.begin()->center());
+    }
+
+    void act(const Action& a)
+    {
+        const Control* controls[] = {&w.Command1, &w.Picture1, &w.Label1, &w.Label2, &w.Label3, &w.Label4,
+                                     &w.Label5,   &w.Label6,   &w.Label7, &w.Label8, &w.Label9};
+        switch (a.kind) {
+        case ClickTarget: clickAt(targets[a.a]->widget(), seenPoint(*targets[a.a])); break;
+        case ClickStart: click(w.Command1); break;
+        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
+        case ClickNear: {
+            QWidget* c = controls[a.a]->widget();
+            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 2));
+            break;
+        }
+        case Key: pressKey(w, kKeys[a.a], kModifiers[a.b]); break;
+        case HeldKey:
+            for (int n = 0; n < a.b; ++n)
+                pressKey(w, kKeys[a.a], Qt::NoModifier, n > 0);
+            break;
+        case Commit: commitText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
+        case Compose: composeText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
+        case Resize: w.resize(a.a, a.b); break;
+        case Minimize:
+            if (a.a)
+                w.showMinimized();
+            else
+                w.showNormal();
+            break;
+        default: rt.clock.advance(a.a);
+        }
+    }
+};
+
+// The rules of a game, followed from outside: when it started, what it scored,
+// what the best must be.
+class Checker {
+public:
+    explicit Checker(Game& g) : g(g) {}
+
+    std::optional<QString> check()
+    {
+        SwatterWindow& w = g.w;
+        const Timer* timers[] = {&w.Timer1, &w.Timer2, &w.Timer3, &w.Timer4};
+        const bool running = w.Timer4.enabled();
+        for (const Timer* t : timers)
+            if (t->enabled() != running)
+                return QStringLiteral("timers 1-4 not enabled together: %1%2%3%4")
+                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(running);
+        if (g.rt.clock.running() != (running ? 4 : 0))
+            return QStringLiteral("%1 timers run on the clock").arg(g.rt.clock.running());
+
+        const std::int64_t now = g.rt.clock.now();
+        const double score = w.Label4.number();
+        const int beeps = g.rt.services.beeps;
+        if (running && !wasRunning) {
+            if (score != 0)
+                return QStringLiteral("a game started with score %1").arg(score);
+            started = true;
+            startedAt = now;
+            lastScore = 0;
+        }
+        if (!running && wasRunning) {
+            if (now - startedAt < 30000)
+                return QStringLiteral("a game ended after %1 ms").arg(now - startedAt);
+            best = std::max(best, score);
+        }
+        wasRunning = running;
+
+        // The time: "00" until the first start, then 30 less the whole seconds since the start.
+        const QString time = w.Label6.caption();
+        if (!started) {
+            if (time != QStringLiteral("00"))
+                return QStringLiteral("the time shows \"%1\" before the first start").arg(time);
+        } else {
+            const double due = running ? 30 - double((now - startedAt) / 1000) : 0;
+            if (w.Label6.number() != due || due < 0 || due > 30)
+                return QStringLiteral("the time shows \"%1\", %2 ms after the start").arg(time).arg(now - startedAt);
+        }
+
+        // The score: only hits add to it, one target at a time, with a beep each.
+        if (score != lastScore || beeps != lastBeeps) {
+            const double gained = score - lastScore;
+            const int k = int(std::find(std::begin(kPoints), std::end(kPoints), int(gained)) - std::begin(kPoints));
+            if (!running || k == 3 || beeps != lastBeeps + 1)
+                return QStringLiteral("score went from %1 to %2 with %3 beeps").arg(lastScore).arg(score).arg(beeps - lastBeeps);
+            if (g.targets[k]->visible() || !shownBefore[k])
+                return QStringLiteral("target %1 scored without being swatted").arg(k + 1);
+        }
+        if (std::fmod(score, 100) != 0 || score == 100 || score == 200 || score < 0)
+            return QStringLiteral("score %1 is no sum of 400, 300 and 500").arg(score);
+        lastScore = score;
+        lastBeeps = beeps;
+
+        for (int k = 0; k < 3; ++k) {
+            const Label& t = *g.targets[k];
+            if (t.visible() != t.enabled())
+                return QStringLiteral("target %1 visible %2 but enabled %3").arg(k + 1).arg(t.visible()).arg(t.enabled());
+            if (t.visible() && (!running || now - startedAt < kIntervals[k]))
+                return QStringLiteral("target %1 shows %2 ms after the start, running %3")
+                    .arg(k + 1).arg(now - startedAt).arg(running);
+            if (t.visible() && (t.left() < 1 || t.left() > 5400 || t.top() < 1 || t.top() > 3500))
+                return QStringLiteral("target %1 at %2, %3").arg(k + 1).arg(t.left()).arg(t.top());
+            shownBefore[k] = t.visible();
+        }
+        if (w.Label9.number() != best)
+            return QStringLiteral("best %1, the best finished game scored %2").arg(w.Label9.caption()).arg(best);
+        return std::nullopt;
+    }
+
+private:
+    Game& g;
+    bool started = false;
+    bool wasRunning = false;
+    std::int64_t startedAt = 0;
+    double lastScore = 0;
+    int lastBeeps = 0;
+    double best = 0;
+    bool shownBefore[3] = {};
+};
+
+std::optional<Failure> replay(const std::vector<Action>& actions)
+{
+    Game g;
+    Checker checker(g);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        g.act(actions[i]);
+        if (auto broken = checker.check())
+            return Failure{i, *broken};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class SwatterRandomPlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void invariantsHoldThroughRandomPlay()
+    {
+        const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
+        for (const std::uint64_t seed : plan.seeds) {
+            qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
+            const QString report = randomPlay(seed, plan.actions, generate, replay, name);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
+        }
+    }
+};
+
+FORMKIT_TEST_MAIN(SwatterRandomPlayTest)
+#include "test_swatter_randomplay.moc"
