@@ -25,10 +25,17 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
 fi
 
+installed() { [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" == installed ]]; }
+
+# roded is played through a Japanese input method: where none is installed,
+# bring fcitx5 with Mozc (Ctrl+Space switches it on).
+if [[ " $* " == *" roded "* ]] && ! installed fcitx5-mozc && ! installed ibus-mozc; then
+  packages+=(fcitx5 fcitx5-mozc)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
-  status="$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)"
-  [[ "$status" == installed ]] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 
 if ((${#missing[@]})); then
