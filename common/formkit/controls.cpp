@@ -179,37 +179,37 @@ void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour
 }
 }  // namespace
 
-Label::Label(Container& parent, const LabelSpec& spec)
-    : Control(parent, new ClickLabel(parent.inner()), spec.rect),
+Label::Label(Container& parent, const LabelSpec& settings)
+    : Control(parent, new ClickLabel(parent.inner()), settings.rect),
       label_(static_cast<QLabel*>(widget_)),
-      autoSize_(spec.autoSize)
+      autoSize_(settings.autoSize)
 {
     label_->setTextFormat(Qt::PlainText);
-    label_->setAlignment(spec.align | Qt::AlignTop);
+    label_->setAlignment(settings.align | Qt::AlignTop);
     label_->setIndent(0);
     label_->setMargin(0);
     label_->setAutoFillBackground(true);
-    if (spec.border) {
+    if (settings.border) {
         label_->setFrameStyle(QFrame::Box | QFrame::Plain);
         label_->setLineWidth(1);
     }
-    if (spec.back)
-        setPaletteColour(label_, QPalette::Window, *spec.back);
-    if (spec.fore)
-        setPaletteColour(label_, QPalette::WindowText, *spec.fore);
-    if (spec.cursor)
-        label_->setCursor(*spec.cursor);
-    label_->setText(spec.caption);
-    static_cast<ClickLabel*>(label_)->showWhole = spec.showWhole;
-    if (spec.colourDrawFrames > 0) {
-        drawFrames_ = spec.colourDrawFrames;
+    if (settings.back)
+        setPaletteColour(label_, QPalette::Window, *settings.back);
+    if (settings.fore)
+        setPaletteColour(label_, QPalette::WindowText, *settings.fore);
+    if (settings.cursor)
+        label_->setCursor(*settings.cursor);
+    label_->setText(settings.caption);
+    static_cast<ClickLabel*>(label_)->showWhole = settings.showWhole;
+    if (settings.colourDrawFrames > 0) {
+        drawFrames_ = settings.colourDrawFrames;
         drawTimer_ = form_.time().makeTimer([this] { drawPendingColours(); });
     }
     static_cast<ClickLabel*>(label_)->clicked = [this] {
         if (onClick)
             onClick();
     };
-    finish(spec.font, spec.visible, spec.enabled);
+    finish(settings.font, settings.visible, settings.enabled);
     if (autoSize_)
         fitToCaption();
 }
@@ -286,8 +286,8 @@ void Label::fitToCaption()
 
 // ---------------------------------------------------------------- CommandButton
 
-CommandButton::CommandButton(Container& parent, const ButtonSpec& spec)
-    : Control(parent, new QPushButton(spec.caption, parent.inner()), spec.rect),
+CommandButton::CommandButton(Container& parent, const ButtonSpec& settings)
+    : Control(parent, new QPushButton(settings.caption, parent.inner()), settings.rect),
       button_(static_cast<QPushButton*>(widget_))
 {
     button_->setAutoDefault(false);
@@ -296,30 +296,30 @@ CommandButton::CommandButton(Container& parent, const ButtonSpec& spec)
         if (onClick)
             onClick();
     });
-    finish(spec.font, spec.visible, true);
+    finish(settings.font, settings.visible, true);
 }
 
 QString CommandButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- Frame and option buttons
 
-Frame::Frame(Container& parent, const FrameSpec& spec)
-    : Control(parent, new QGroupBox(spec.caption, parent.inner()), spec.rect)
+Frame::Frame(Container& parent, const FrameSpec& settings)
+    : Control(parent, new QGroupBox(settings.caption, parent.inner()), settings.rect)
 {
-    finish(spec.font, true, true);
+    finish(settings.font, true, true);
 }
 
 QWidget* Frame::inner() { return widget_; }
 
-OptionButton::OptionButton(Frame& frame, const OptionSpec& spec)
-    : Control(frame, new QRadioButton(spec.caption, frame.inner()), spec.rect),
+OptionButton::OptionButton(Frame& frame, const OptionSpec& settings)
+    : Control(frame, new QRadioButton(settings.caption, frame.inner()), settings.rect),
       button_(static_cast<QRadioButton*>(widget_))
 {
     button_->setFocusPolicy(Qt::StrongFocus);
-    button_->setChecked(spec.value);
+    button_->setChecked(settings.value);
     // The boxes of the tables are narrow: keep the caption beside the indicator.
     button_->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
-    finish(spec.font, true, true);
+    finish(settings.font, true, true);
 }
 
 bool OptionButton::value() const { return button_->isChecked(); }
@@ -327,22 +327,22 @@ QString OptionButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- TextBox
 
-TextBox::TextBox(Container& parent, const TextBoxSpec& spec)
-    : Control(parent, new QLineEdit(spec.text, parent.inner()), spec.rect),
+TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
+    : Control(parent, new QLineEdit(settings.text, parent.inner()), settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);
-    edit_->setAlignment(spec.align | Qt::AlignVCenter);
+    edit_->setAlignment(settings.align | Qt::AlignVCenter);
     edit_->setAttribute(Qt::WA_InputMethodEnabled, true);
-    if (spec.maxLength > 0)
-        edit_->setMaxLength(spec.maxLength);
+    if (settings.maxLength > 0)
+        edit_->setMaxLength(settings.maxLength);
     // textChanged comes at once for every change, also one a handler writes, and
     // never for text an input method is still composing.
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
         if (onChange)
             onChange();
     });
-    finish(spec.font, spec.visible, true);
+    finish(settings.font, settings.visible, true);
 }
 
 QString TextBox::text() const { return edit_->text(); }
@@ -368,19 +368,19 @@ protected:
 };
 }  // namespace
 
-PictureBox::PictureBox(Container& parent, const PictureSpec& spec)
-    : Control(parent, new PictureFrame(parent.inner()), spec.rect),
+PictureBox::PictureBox(Container& parent, const PictureSpec& settings)
+    : Control(parent, new PictureFrame(parent.inner()), settings.rect),
       frame_(static_cast<QFrame*>(widget_)),
       area_(static_cast<PictureFrame*>(widget_)->area)
 {
     frame_->setFocusPolicy(Qt::StrongFocus);
     frame_->setAutoFillBackground(true);
-    if (spec.border) {
+    if (settings.border) {
         frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         frame_->setLineWidth(2);
     }
-    if (spec.back)
-        setPaletteColour(frame_, QPalette::Window, *spec.back);
+    if (settings.back)
+        setPaletteColour(frame_, QPalette::Window, *settings.back);
     finish(std::nullopt, true, true);
     area_->setGeometry(frame_->contentsRect());
 }
@@ -401,14 +401,14 @@ QString MenuItem::caption() const { return action_ ? action_->text() : QString()
 
 // ---------------------------------------------------------------- Timer
 
-Timer::Timer(Form& form, const TimerSpec& spec)
+Timer::Timer(Form& form, const TimerSpec& settings)
     : driver_(form.time().makeTimer([this] {
           if (enabled_ && onTick)
               onTick();
       })),
-      interval_(spec.interval)
+      interval_(settings.interval)
 {
-    setEnabled(spec.enabled);
+    setEnabled(settings.enabled);
 }
 
 void Timer::setEnabled(bool enabled)

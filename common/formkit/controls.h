@@ -82,7 +82,7 @@ struct LabelSpec {
 
 class Label : public Control {
 public:
-    Label(Container& parent, const LabelSpec& spec);
+    Label(Container& parent, const LabelSpec& settings);
 
     QString caption() const;
     void setCaption(const QString& caption);
@@ -128,7 +128,7 @@ struct ButtonSpec {
 
 class CommandButton : public Control {
 public:
-    CommandButton(Container& parent, const ButtonSpec& spec);
+    CommandButton(Container& parent, const ButtonSpec& settings);
     QString caption() const;
     std::function<void()> onClick;
 
@@ -145,7 +145,7 @@ struct FrameSpec {
 /// A frame that holds option buttons, placed from its own top-left corner.
 class Frame : public Control, public Container {
 public:
-    Frame(Container& parent, const FrameSpec& spec);
+    Frame(Container& parent, const FrameSpec& settings);
     QWidget* inner() override;
     Form& form() override { return form_; }
 };
@@ -160,7 +160,7 @@ struct OptionSpec {
 /// An option button; the buttons of one frame exclude one another.
 class OptionButton : public Control {
 public:
-    OptionButton(Frame& frame, const OptionSpec& spec);
+    OptionButton(Frame& frame, const OptionSpec& settings);
     bool value() const;
     QString caption() const;
 
@@ -182,7 +182,7 @@ struct TextBoxSpec {
 /// Text an input method is still composing is no change; its commit is.
 class TextBox : public Control {
 public:
-    TextBox(Container& parent, const TextBoxSpec& spec);
+    TextBox(Container& parent, const TextBoxSpec& settings);
     QString text() const;
     void setText(const QString& text);
     QLineEdit* lineEdit() const { return edit_; }
@@ -202,7 +202,7 @@ struct PictureSpec {
 /// A picture area: holds labels, placed from its inner top-left corner and clipped at its edges.
 class PictureBox : public Control, public Container {
 public:
-    PictureBox(Container& parent, const PictureSpec& spec);
+    PictureBox(Container& parent, const PictureSpec& settings);
     QWidget* inner() override { return area_; }
     Form& form() override { return form_; }
     QColor backColor() const;
@@ -233,7 +233,7 @@ struct TimerSpec {
 /// it is enabled, then one per interval, none once it is disabled.
 class Timer {
 public:
-    Timer(Form& form, const TimerSpec& spec);
+    Timer(Form& form, const TimerSpec& settings);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 

@@ -9,34 +9,34 @@
 namespace formkit {
 
 namespace {
-Qt::WindowFlags flagsFor(const FormSpec& spec)
+Qt::WindowFlags flagsFor(const FormSpec& settings)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                             | Qt::WindowCloseButtonHint;
-    if (spec.minimizeBox)
+    if (settings.minimizeBox)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (spec.maximizeBox)
+    if (settings.maximizeBox)
         flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 }  // namespace
 
-Form::Form(Runtime runtime, const FormSpec& spec, QWidget* parent)
-    : QMainWindow(parent, flagsFor(spec)),
+Form::Form(Runtime runtime, const FormSpec& settings, QWidget* parent)
+    : QMainWindow(parent, flagsFor(settings)),
       runtime_(runtime),
       client_(new QWidget(this)),
-      clientPixels_(twipsToPixels(spec.clientWidth), twipsToPixels(spec.clientHeight)),
-      controlFont_(spec.font ? gothic(*spec.font) : defaultWindowFont()),
-      keyPreview_(spec.keyPreview)
+      clientPixels_(twipsToPixels(settings.clientWidth), twipsToPixels(settings.clientHeight)),
+      controlFont_(settings.font ? gothic(*settings.font) : defaultWindowFont()),
+      keyPreview_(settings.keyPreview)
 {
-    setWindowTitle(spec.caption);
+    setWindowTitle(settings.caption);
     setFont(controlFont_);
     setCentralWidget(client_);
     client_->setAutoFillBackground(true);
-    if (spec.back)
-        setBackColor(*spec.back);
-    if (spec.cursor)
-        setCursor(*spec.cursor);
+    if (settings.back)
+        setBackColor(*settings.back);
+    if (settings.cursor)
+        setCursor(*settings.cursor);
     // The controls keep their places when the window is resized: no layout moves them.
     resize(clientPixels_);
 }

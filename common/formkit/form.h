@@ -48,7 +48,7 @@ struct FormSpec {
 class Form : public QMainWindow, public Container {
     Q_OBJECT
 public:
-    Form(Runtime runtime, const FormSpec& spec, QWidget* parent = nullptr);
+    Form(Runtime runtime, const FormSpec& settings, QWidget* parent = nullptr);
     ~Form() override;
 
     TimeSource& time() const { return runtime_.time; }

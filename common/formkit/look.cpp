@@ -15,14 +15,14 @@ QRect toPixels(const Rect& r)
     return QRect(left, top, twipsToPixels(r.left + r.width) - left, twipsToPixels(r.top + r.height) - top);
 }
 
-QFont gothic(const FontSpec& spec)
+QFont gothic(const FontSpec& settings)
 {
     QFont font(kGothicFace);
-    font.setPixelSize(std::max(1, int(std::lround(spec.points * 4.0 / 3.0))));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    if (spec.stretch != 100)
-        font.setStretch(spec.stretch);
+    font.setPixelSize(std::max(1, int(std::lround(settings.points * 4.0 / 3.0))));
+    font.setBold(settings.bold);
+    font.setItalic(settings.italic);
+    if (settings.stretch != 100)
+        font.setStretch(settings.stretch);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

@@ -40,7 +40,7 @@ struct FontSpec {
 
 /// The gothic face at the given size, in logical pixels as the twips are
 /// (a point is 4/3 of a pixel), so text keeps its size beside the layout.
-QFont gothic(const FontSpec& spec);
+QFont gothic(const FontSpec& settings);
 inline QFont gothic(double points, bool bold = false, bool italic = false)
 {
     return gothic(FontSpec{points, bold, italic});
