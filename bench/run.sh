@@ -21,16 +21,25 @@ for tool in cmake Xvfb; do
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAMES_BUILD_BENCH=ON >/dev/null
+log="$build/bench-build.log"
+: >"$log"
+build_target() { cmake --build "$build" --parallel "$(nproc)" --target "$@" >>"$log" 2>&1; }
 # The harness must build; a game that does not build is skipped with a note.
-cmake --build "$build" --parallel "$(nproc)" --target bench_runner bench_baseline bench_timers
+if ! build_target bench_runner bench_baseline bench_timers; then
+  tail -n 40 "$log" >&2
+  echo "error: the benchmark harness did not build (whole log: $log)" >&2
+  exit 1
+fi
+targets="$(cmake --build "$build" --target help)"
 for game in Pelkora roded dozi dido; do
-  if cmake --build "$build" --target help | grep -q " bench_$game\$"; then
-    cmake --build "$build" --parallel "$(nproc)" --target "bench_$game" ||
-      { echo "bench: bench_$game did not build; it is skipped" >&2; rm -f "$build/bench/bench_$game"; }
+  grep -qx "\.\.\. bench_$game" <<<"$targets" || continue
+  if ! build_target "bench_$game"; then
+    echo "bench: bench_$game did not build and is skipped (see $log)" >&2
+    rm -f "$build/bench/bench_$game"
   fi
 done
 
-machine="$(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
+machine="$(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 args=(--bin "$build/bench" --source "$root" --machine "$machine")
 if ((quick)); then
   args+=(--runs 3 --seconds 5,5,3 --command "bench/run.sh --quick")

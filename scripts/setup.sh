@@ -23,6 +23,8 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   # The desktop checks (tests/desktop): a session bus, the accessibility bus and
   # its Python bindings, and fcitx5 with Mozc to type Japanese into roded.
   packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
+  # The exit tests close each window as a window manager does (WM_DELETE_WINDOW).
+  packages+=(python3-xlib)
 fi
 
 installed() { [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" == installed ]]; }

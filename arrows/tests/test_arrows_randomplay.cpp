@@ -17,7 +17,7 @@ using arrows::ArrowWindow;
 
 namespace {
 
-enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickPoint, ClickNear, Resize, Restart, Advance };
+enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickPoint, ClickNear, Resize, Restart, Draw, Advance };
 
 const QString kArrows = QStringLiteral("\u2191\u2193\u2192\u2190");  // up, down, right, left
 const Qt::Key kArrowKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
@@ -59,13 +59,15 @@ QString levelText(std::mt19937_64& random)
 Action generate(std::mt19937_64& random)
 {
     const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    if (pick(30) == 0)
+        return {Draw};
     const int roll = pick(60);
     if (roll < 3)
         return {TypeLevel, 0, 0, levelText(random)};
     if (roll < 5)
         return {Commit, 0, 0, levelText(random)};
     if (roll < 6)
-        return {Compose, 0, 0, levelText(random)};
+        return {Compose, pick(2), 0, levelText(random)};
     if (roll < 16)
         return {Key, pick(int(std::size(kKeys)))};
     if (roll < 18)
@@ -90,7 +92,8 @@ QString name(const Action& a)
     switch (a.kind) {
     case TypeLevel: return QStringLiteral("type \"%1\" key by key").arg(a.text.left(12));
     case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(12)).arg(a.text.size());
-    case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(12));
+    case Compose:
+        return QStringLiteral("compose \"%1\", then %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
     case Key:
         return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
@@ -99,6 +102,7 @@ QString name(const Action& a)
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
     case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
     case Restart: return QStringLiteral("close the program and start it again");
+    case Draw: return QStringLiteral("let the window draw itself");
     default: return QStringLiteral("advance %1 ms").arg(a.a);
     }
 }
@@ -106,11 +110,21 @@ QString name(const Action& a)
 struct Game {
     TestRuntime rt;
     ArrowWindow w{rt.runtime()};
+    QString composing;
+    bool cancelComposition = false;
+    QString boxBeforeKey;
     Game() { w.show(); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
     {
+        noteBox();
         pressKey(w, key, modifiers, autoRepeat);
+    }
+    // The level box as a key finds it on the title screen: the S reads it.
+    void noteBox()
+    {
+        if (w.startAllowed)
+            boxBeforeKey = w.Text1.text();
     }
     // What the player remembers of the sequence, typed back with the arrow keys.
     void answer(int how, bool submit)
@@ -128,11 +142,23 @@ struct Game {
             press(Qt::Key_Space);
     }
 
+    // While it composes, the input method takes the keys and clicks itself: before
+    // the next one reaches the window it ends the composition, committing or
+    // cancelling it.
+    void endComposition(QWidget* focused)
+    {
+        if (!composing.isEmpty())
+            commitText(focused, cancelComposition ? QString() : composing);
+        composing.clear();
+    }
+
     void act(const Action& a)
     {
         Control* controls[] = {&w.Text1, &w.lvlabel, &w.Label1, &w.title, &w.lv, &w.nyuryoku, &w.yajirusi,
                                &w.Text1, &w.title};
         QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
+        if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
+            endComposition(focused);
         switch (a.kind) {
         case TypeLevel:
             press(Qt::Key_End);
@@ -140,11 +166,17 @@ struct Game {
                 press(Qt::Key_Backspace);
             // Key by key, as far as the keyboard has the characters.
             for (QChar c : a.text.left(40))
-                if (c.unicode() > 0x20 && c.unicode() < 0x7f)
+                if (c.unicode() > 0x20 && c.unicode() < 0x7f) {
+                    noteBox();
                     QTest::keyClick(focused, char(c.unicode()));
+                }
             break;
         case Commit: commitText(focused, a.text); break;
-        case Compose: composeText(focused, a.text); break;
+        case Compose:
+            composeText(focused, a.text);
+            composing = a.text;
+            cancelComposition = a.a != 0;
+            break;
         case Key: press(kKeys[a.a].key, kKeys[a.a].modifiers); break;
         case HeldKey:
             for (int n = 0; n < a.b; ++n)
@@ -158,6 +190,11 @@ struct Game {
             break;
         }
         case Resize: w.resize(a.a, a.b); break;
+        case Draw:
+            // What the event loop does between a player's actions: posted events, then the paint.
+            QCoreApplication::sendPostedEvents();
+            (void)w.grab();
+            break;
         default: rt.clock.advance(a.a);
         }
     }
@@ -186,9 +223,10 @@ public:
                 duringMessage = QStringLiteral("a second message while one was up");
                 return;
             }
-            if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled()) {
-                duringMessage = QStringLiteral("timers %1%2%3 enabled during the judgement's message")
-                                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled());
+            if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled() || this->g.rt.clock.running() != 0) {
+                duringMessage = QStringLiteral("timers %1%2%3 enabled, %4 running during the judgement's message")
+                                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled())
+                                    .arg(this->g.rt.clock.running());
                 messageUp = false;
                 return;
             }
@@ -218,25 +256,30 @@ public:
             // The start: the level as the box read leniently just before the S.
             started = true;
             turnStart = now;
-            level = lenientNumber(lastBoxText);
+            level = lenientNumber(g.boxBeforeKey);
             if (w.lv.caption() != numberText(level))
-                return QStringLiteral("box \"%1\" started level \"%2\"").arg(lastBoxText).arg(w.lv.caption());
+                return QStringLiteral("box \"%1\" started level \"%2\"").arg(g.boxBeforeKey).arg(w.lv.caption());
         }
-        lastBoxText = w.Text1.text();
+        const QString box = w.Text1.text();
 
         if (!started) {
             // The title screen: only the animation runs, one colour step a millisecond.
             const int step = now == 0 ? 0 : int((now - 1) % 50 + 1) * 5;
             if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible()
-                || !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || lastBoxText.size() > 2)
-                return QStringLiteral("the title screen is not as it should be");
+                || !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || box.size() > 2)
+                return QStringLiteral("title screen: timers %1%2%3, answer open %4, level shown %5, box shown %6 "
+                                      "with \"%7\", rows \"%8\" \"%9\"")
+                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(w.inputOpen)
+                    .arg(w.lv.visible()).arg(w.Text1.visible()).arg(box.left(20)).arg(sequence).arg(answer);
             if (w.colourStep != step || (step && w.title.foreColor() != QColor(step, step, 255 - step)))
                 return QStringLiteral("title colour step %1 at %2 ms").arg(w.colourStep).arg(now);
             return std::nullopt;
         }
         if (w.Timer3.enabled() || w.title.visible() || w.Text1.visible() || !w.lv.visible() || !w.yajirusi.visible()
             || !w.nyuryoku.visible())
-            return QStringLiteral("the play screen is not as it should be");
+            return QStringLiteral("play screen: title timer %1, title %2, box %3, level %4, rows %5%6 shown")
+                .arg(w.Timer3.enabled()).arg(w.title.visible()).arg(w.Text1.visible()).arg(w.lv.visible())
+                .arg(w.yajirusi.visible()).arg(w.nyuryoku.visible());
 
         // The judgement: one message per space bar in the recall phase, the level up by one for Next!.
         const QStringList& messages = g.rt.services.messages;
@@ -292,7 +335,6 @@ private:
     QString duringMessage;
     std::int64_t turnStart = 0;
     double level = 0;
-    QString lastBoxText = QStringLiteral("1");
     QString lastSequence, lastAnswer;
     QString judgedSequence, judgedAnswer;
     bool lastInputOpen = false;

@@ -54,6 +54,11 @@ std::string Figures::render(const std::string& machine, const std::string& date,
         const double f = median(r.frameMs), bf = median(r.baseFrameMs);
         const double e = median(r.exitMs), be = median(r.baseExitMs);
         const double m = median(r.rssMiB), bm = median(r.baseRssMiB);
+        // Each game run against the baseline run just before it: what else the machine
+        // is doing changes slowly, and cancels out of the ratio of neighbours.
+        const double fr = medianRatio(r.frameMs, r.baseFrameMs);
+        const double er = medianRatio(r.exitMs, r.baseExitMs);
+        const double mr = medianRatio(r.rssMiB, r.baseRssMiB);
         std::string verdict;
         auto add = [&](const char* what, double ratio) {
             const bool ok = ratio <= kStartupRatio;
@@ -63,15 +68,16 @@ std::string Figures::render(const std::string& machine, const std::string& date,
                 verdict += (verdict.empty() ? "" : ", ") + std::string(what);
             return cell;
         };
-        add("first frame", f / bf);
-        add("whole run", e / be);
-        add("peak memory", m / bm);
-        startTable.add({r.game, r.platform, ms(f), ms(bf), fixed(f / bf, 2), ms(e), ms(be), fixed(e / be, 2), fixed(m, 1),
-                   fixed(bm, 1), fixed(m / bm, 2),
+        add("first frame", fr);
+        add("whole run", er);
+        add("peak memory", mr);
+        startTable.add({r.game, r.platform, ms(f), ms(bf), fixed(fr, 2), ms(e), ms(be), fixed(er, 2), fixed(m, 1),
+                   fixed(bm, 1), fixed(mr, 2),
                    (verdict.empty() ? "ok" : "MISS: " + verdict) +
                        (r.failures ? " (" + std::to_string(r.failures) + " failed runs)" : "")});
     }
-    out << startTable.markdown() << "\n";
+    out << startTable.markdown() << "\n"
+        << "×: the median of the ratios of each game run to the baseline run just before it.\n\n";
 
     // ---------------------------------------------------------------- timers
     out << "### Timer accuracy (formkit's time source, precise timers, " << s.timerSeconds
@@ -124,20 +130,22 @@ std::string Figures::render(const std::string& machine, const std::string& date,
     out << cpuTable.markdown() << "\n";
 
     // ---------------------------------------------------------------- idle
-    out << "### Idle, no timer enabled (" << s.idleSeconds << " s each, after " << s.settleSeconds
-        << " s to settle)\n\n";
-    Table idleTable({"game", "state", "platform", "wake-ups/s", "CPU %", "target 0", "note"});
+    out << "### Idle, no timer enabled (counted over " << s.idleSeconds << " s, from " << s.settleSeconds
+        << " s after the window is up)\n\n";
+    Table idleTable({"game", "state", "platform", "wake-ups in the first " + std::to_string(s.settleSeconds) + " s",
+                     "then wake-ups/s", "CPU %", "target 0", "note"});
     for (const IdleResult& i : idle) {
         const std::string name = i.game + " " + i.state + ", " + i.platform;
         if (!i.ok) {
-            idleTable.add({i.game, i.state, i.platform, "failed", "", "MISS", i.problem});
+            idleTable.add({i.game, i.state, i.platform, "", "failed", "", "MISS", i.problem});
             v.missed.push_back(name + ": " + i.problem);
             continue;
         }
         const bool ok = i.wakeupsPerSecond == 0 && i.cpuPercent == 0;
         const std::string verdict =
             v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " + fixed(i.cpuPercent, 2) + " % CPU");
-        idleTable.add({i.game, i.state, i.platform, fixed(i.wakeupsPerSecond, 1), fixed(i.cpuPercent, 2), verdict, ""});
+        idleTable.add({i.game, i.state, i.platform, std::to_string(i.settleWakeups), fixed(i.wakeupsPerSecond, 1),
+                       fixed(i.cpuPercent, 2), verdict, ""});
     }
     out << idleTable.markdown() << "\n"
         << "Wake-ups: context switches of all the program's threads; CPU time in steps of 10 ms.\n\n";

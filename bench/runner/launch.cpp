@@ -9,7 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
-#include <spawn.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/syscall.h>
 #include <sys/resource.h>
@@ -34,18 +34,13 @@ void sleepMs(long long ms)
 
 // ---------------------------------------------------------------- Child
 
-Child Child::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log)
+Child Child::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+                   int cpu)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // dup2 clears close-on-exec
-
+    // Everything the child needs is prepared before the fork.
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -54,15 +49,32 @@ Child Child::spawn(const std::vector<std::string>& argv, const std::vector<std::
     for (const auto& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (cpu >= 0)
+        CPU_SET(cpu, &set);
 
     Child child;
     child.startNs_ = nowNs();
-    const int rc = posix_spawn(&child.pid_, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    child.pid_ = fork();
+    if (child.pid_ == 0) {
+        if (cpu >= 0)
+            sched_setaffinity(0, sizeof set, &set);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(fds[1], 3) < 0)
+            _exit(126);
+        if (in > 3)
+            close(in);
+        if (out > 3)
+            close(out);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
     close(fds[1]);
-    if (rc != 0) {
+    if (child.pid_ < 0) {
         close(fds[0]);
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));
     }
     child.reportFd_ = fds[0];
     fcntl(child.reportFd_, F_SETFL, O_NONBLOCK);
@@ -195,11 +207,11 @@ Child::Exit Child::stop()
 
 // ---------------------------------------------------------------- Xvfb
 
-Xvfb::Xvfb(const std::string& log)
+Xvfb::Xvfb(const std::string& log, int cpu)
 {
     child_ = Child::spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                            "-noreset"},
-                          {"PATH=/usr/bin:/bin"}, log);
+                          {"PATH=/usr/bin:/bin"}, log, cpu);
     // Xvfb writes its display number, a bare line, once it takes connections.
     const long long deadline = nowNs() + 10'000'000'000LL;
     while (child_.lines().empty() && child_.running() && nowNs() < deadline)
@@ -210,6 +222,24 @@ Xvfb::Xvfb(const std::string& log)
 }
 
 Xvfb::~Xvfb() { child_.stop(); }
+
+Processors pickProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    Processors p;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return p;
+    // The last two allowed: the first processors are where the system's own work tends to go.
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && p.server < 0; --cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        (p.program < 0 ? p.program : p.server) = cpu;
+    }
+    if (p.server < 0)
+        p.server = p.program;
+    return p;
+}
 
 // ---------------------------------------------------------------- /proc
 

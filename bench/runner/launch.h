@@ -17,9 +17,10 @@ void sleepMs(long long ms);
 /// A started program. Its fd 3 is a pipe to us; it writes "KEY VALUE" lines there.
 class Child {
 public:
-    /// Starts argv[0] with exactly the given environment; stdout and stderr go to log.
-    /// startNs is read just before the exec.
-    static Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
+    /// Starts argv[0] with exactly the given environment, on the given processor if
+    /// cpu >= 0; stdout and stderr go to log. startNs is read just before the fork.
+    static Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+                       int cpu = -1);
     Child() = default;
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
@@ -68,7 +69,7 @@ private:
 /// A private X server on a display of its own, for as long as the object lives.
 class Xvfb {
 public:
-    explicit Xvfb(const std::string& log);
+    explicit Xvfb(const std::string& log, int cpu = -1);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     std::string display() const { return display_; }
@@ -78,6 +79,15 @@ private:
     Child child_;
     std::string display_;
 };
+
+/// Two processors for measurements that must not wander between processors of
+/// different speed: one for the measured program, one for its X server (the same
+/// one on a single-processor machine).
+struct Processors {
+    int program = -1;
+    int server = -1;
+};
+Processors pickProcessors();
 
 /// User plus system CPU time of the whole process, all its threads, in seconds.
 double cpuSeconds(pid_t pid);

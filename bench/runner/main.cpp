@@ -2,6 +2,7 @@
 // tables; with --readme, also writes them into bench/README.md.
 //   bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT]
 //                [--command TEXT] [--runs N] [--seconds CPU,TIMER,IDLE]
+//                [--only startup|timers-idle|cpu]
 
 #include "figures.h"
 #include "measure.h"
@@ -24,12 +25,13 @@ struct Options {
     std::string readme;
     std::string machine;
     std::string command;
+    std::string only;  ///< startup, timers-idle or cpu: one part alone, to look into it
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT] [--command TEXT]\n"
-                 "                    [--runs N] [--seconds CPU,TIMER,IDLE]\n";
+                 "                    [--runs N] [--seconds CPU,TIMER,IDLE] [--only startup|timers-idle|cpu]\n";
     std::exit(2);
 }
 
@@ -51,6 +53,8 @@ Options parse(int argc, char** argv)
             o.machine = value;
         else if (arg == "--command")
             o.command = value;
+        else if (arg == "--only")
+            o.only = value;
         else if (arg == "--runs")
             o.setup.runs = std::stoi(value);
         else if (arg == "--seconds" &&
@@ -83,6 +87,7 @@ int main(int argc, char** argv)
     s.logDir = (work / "logs").string();
     s.runtimeDir = (work / "runtime").string();
     fs::create_directories(s.logDir);
+    s.cpus = pickProcessors();
     if (!fs::exists(s.program("baseline")) || !fs::exists(s.program("timers"))) {
         std::cerr << "bench_runner: no bench_baseline or bench_timers in " << s.binDir << "\n";
         return 1;
@@ -100,29 +105,38 @@ int main(int argc, char** argv)
     }
 
     auto step = [](const std::string& what) { std::cerr << "bench: " << what << std::endl; };
+    auto part = [&o](const char* name) { return o.only.empty() || o.only == name; };
     for (const Platform& p : kPlatforms)
         for (const Game* g : measured) {
+            if (!part("startup"))
+                break;
             step("start-up of " + g->name + " against the baseline, " + p.label);
             f.startup.push_back(measureStartup(s, *g, p));
         }
-    step("timers (" + std::to_string(s.timerSeconds) + " s) and idle wake-ups, in parallel");
-    measureTimersAndIdle(s, measured, f.timers, f.idle);
+    if (part("timers-idle")) {
+        step("timers (" + std::to_string(s.timerSeconds) + " s) and idle wake-ups, in parallel");
+        measureTimersAndIdle(s, measured, f.timers, f.idle);
+    }
     for (const Platform& p : kPlatforms)
         for (const Game* g : measured)
             for (const BusyState& b : g->busy) {
+                if (!part("cpu"))
+                    break;
                 step("CPU of " + g->name + ", " + b.label + ", " + p.label + " (" + std::to_string(s.cpuSeconds) + " s)");
                 f.cpu.push_back(measureCpu(s, *g, b, p));
             }
 
     const std::string text = f.render(o.machine, today(), o.command, s);
     std::cout << text;
-    if (!o.readme.empty()) {
+    if (!o.readme.empty() && o.only.empty()) {
         if (!replaceBetweenMarkers(o.readme, "<!-- figures:begin -->", "<!-- figures:end -->", text)) {
             std::cerr << "bench_runner: " << o.readme << " lacks the figure markers; not written\n";
             return 1;
         }
         std::cerr << "bench: figures written to " << o.readme << "\n";
     }
+    std::error_code ignored;
+    fs::remove_all(work / "runtime", ignored);
     std::cerr << "bench: logs of the programs in " << s.logDir << "\n";
     return 0;
 }

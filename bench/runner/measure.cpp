@@ -3,6 +3,7 @@
 #include "launch.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -29,7 +30,8 @@ struct Start {
 Start startOnce(const Setup& s, const std::string& program, const Platform& p, const std::string& display)
 {
     Start r;
-    Child c = Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + program));
+    Child c = Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + program),
+                           s.cpus.program);
     const auto frame = c.waitFor("frame", 30000);
     const Child::Exit e = c.wait(30000);
     if (!frame || !e.exited || !WIFEXITED(e.status) || WEXITSTATUS(e.status) != 0)
@@ -47,16 +49,20 @@ StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p)
     StartupSeries out{g.name, p.label};
     std::optional<Xvfb> x;
     if (p.xvfb)
-        x.emplace(s.log("xvfb-startup"));
+        x.emplace(s.log("xvfb-startup"), s.cpus.server);
     const std::string display = x ? x->display() : std::string();
-    // Warm the caches for both, then alternate: baseline, game, baseline, game...
+    // Warm the caches and the processor for both, then alternate: baseline, game, baseline, game...
     for (int i = 0; i < s.warmups; ++i) {
         startOnce(s, "baseline", p, display);
         startOnce(s, g.name, p, display);
     }
+    // Every pair, for a look at the spread: baseline and game, first frame, whole run, peak.
+    std::ofstream raw(s.logDir + "/startup-" + g.name + "-" + p.name + ".tsv");
     for (int i = 0; i < s.runs; ++i) {
         const Start base = startOnce(s, "baseline", p, display);
         const Start game = startOnce(s, g.name, p, display);
+        raw << base.frameMs << '\t' << base.exitMs << '\t' << base.rssMiB << '\t' << game.frameMs << '\t'
+            << game.exitMs << '\t' << game.rssMiB << '\n';
         if (!base.ok || !game.ok) {
             ++out.failures;
             continue;
@@ -74,7 +80,7 @@ StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p)
 void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games, std::vector<TimerResult>& timers,
                           std::vector<IdleResult>& idle)
 {
-    Xvfb x(s.log("xvfb-timers-idle"));
+    Xvfb x(s.log("xvfb-timers"));
     std::vector<std::unique_ptr<Child>> timerChildren;
     for (const Platform& p : kPlatforms) {
         for (int interval : kIntervals) {
@@ -85,25 +91,36 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
         }
     }
 
+    // Each idle program has an X server of its own: nothing another client does reaches it.
+    std::vector<std::unique_ptr<Xvfb>> idleServers;
     std::vector<std::unique_ptr<Child>> idleChildren;
     for (const Platform& p : kPlatforms) {
         for (const Game* g : games) {
             if (g->idle.empty())
                 continue;
+            std::string display;
+            if (p.xvfb) {
+                idleServers.push_back(std::make_unique<Xvfb>(s.log("xvfb-idle-" + g->name)));
+                display = idleServers.back()->display();
+            }
             idle.push_back({g->name, g->idleLabel, p.label});
             idleChildren.push_back(std::make_unique<Child>(Child::spawn(
-                {s.program(g->name), "state", g->idle}, s.env(p, x.display()), s.log("idle-" + g->name + "-" + p.name))));
+                {s.program(g->name), "state", g->idle}, s.env(p, display), s.log("idle-" + g->name + "-" + p.name))));
         }
     }
-    for (size_t i = 0; i < idleChildren.size(); ++i)
+    std::vector<long long> switchesReady;
+    for (size_t i = 0; i < idleChildren.size(); ++i) {
         if (!idleChildren[i]->waitFor("ready", 30000))
             idle[i].problem = "never reached the state";
+        switchesReady.push_back(contextSwitches(idleChildren[i]->pid()));
+    }
     sleepMs(s.settleSeconds * 1000LL);
     std::vector<long long> switches0;
     std::vector<double> cpu0;
-    for (auto& c : idleChildren) {
-        switches0.push_back(contextSwitches(c->pid()));
-        cpu0.push_back(cpuSeconds(c->pid()));
+    for (size_t i = 0; i < idleChildren.size(); ++i) {
+        switches0.push_back(contextSwitches(idleChildren[i]->pid()));
+        cpu0.push_back(cpuSeconds(idleChildren[i]->pid()));
+        idle[i].settleWakeups = switches0[i] - switchesReady[i];
     }
     const long long t0 = nowNs();
     sleepMs(s.idleSeconds * 1000LL);
@@ -138,9 +155,9 @@ CpuResult measureCpu(const Setup& s, const Game& g, const BusyState& state, cons
     r.target = state.cpuTarget;
     std::optional<Xvfb> x;
     if (p.xvfb)
-        x.emplace(s.log("xvfb-cpu-" + g.name + "-" + state.name));
+        x.emplace(s.log("xvfb-cpu-" + g.name + "-" + state.name), s.cpus.server);
     Child c = Child::spawn({s.program(g.name), "state", state.name}, s.env(p, x ? x->display() : std::string()),
-                           s.log("cpu-" + g.name + "-" + state.name + "-" + p.name));
+                           s.log("cpu-" + g.name + "-" + state.name + "-" + p.name), s.cpus.program);
     if (!c.waitFor("ready", 30000)) {
         r.note = c.value("error").value_or("never reached the state");
         return r;

@@ -3,6 +3,7 @@
 // and the CPU of each busy state, one at a time.
 
 #include "catalogue.h"
+#include "launch.h"
 
 #include <map>
 #include <string>
@@ -14,12 +15,14 @@ struct Setup {
     std::string binDir;
     std::string logDir;
     std::string runtimeDir;  ///< XDG_RUNTIME_DIR of the programs
-    int runs = 15;           ///< start-ups of each program, alternating with the baseline
-    int warmups = 2;
+    int runs = 20;           ///< start-ups of each program, alternating with the baseline
+    int warmups = 5;
     int timerSeconds = 30;
     int idleSeconds = 10;
-    int settleSeconds = 12;  ///< before counting idle wake-ups: past the caret's ten seconds of blinking
+    int settleSeconds = 35;  ///< before counting idle wake-ups: past the caret's blinking and Qt's pixmap cache check
     int cpuSeconds = 30;
+    /// Start-ups and CPU states run on these; timers and idle programs go where they go.
+    Processors cpus;
 
     std::string program(const std::string& name) const { return binDir + "/bench_" + name; }
     std::string log(const std::string& what) const { return logDir + "/" + what + ".log"; }
@@ -44,6 +47,7 @@ struct TimerResult {
 
 struct IdleResult {
     std::string game, state, platform;
+    long long settleWakeups = 0;  ///< from the window being up to the start of the count
     double wakeupsPerSecond = 0;
     double cpuPercent = 0;
     bool ok = false;

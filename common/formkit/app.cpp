@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "lazyicon.h"
 #include "look.h"
 
 #include <QFile>
@@ -39,15 +40,16 @@ void setDesktopIdentity(const QString& programName)
 {
     const QString id = applicationId(programName);
     QGuiApplication::setDesktopFileName(id);
-    // packaging/CMakeLists.txt embeds each game's PNG icons under :/icons.
-    QIcon icon;
+    // packaging/CMakeLists.txt embeds each game's PNG icons under :/icons. They
+    // are read when the window system asks for them: most never do.
+    QList<std::pair<QSize, QString>> files;
     for (int size : {48, 256}) {
         const QString file = QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(id);
         if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
+            files.append({QSize(size, size), file});
     }
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    if (!files.isEmpty())
+        QApplication::setWindowIcon(lazyFileIcon(files));
 }
 
 }  // namespace formkit

@@ -14,7 +14,7 @@ using swatter::SwatterWindow;
 
 namespace {
 
-enum Kind { ClickTarget, ClickStart, ClickPoint, ClickNear, Key, HeldKey, Commit, Compose, Resize, Minimize, Advance };
+enum Kind { ClickTarget, ClickStart, ClickPoint, ClickNear, Key, HeldKey, Commit, Compose, Resize, Minimize, Draw, Advance };
 
 // dozi reads no key; a player presses these all the same (Space and Return press
 // the start button when it has the focus, Tab moves the focus to it).
@@ -49,6 +49,8 @@ QString hostileText(std::mt19937_64& random)
 Action generate(std::mt19937_64& random)
 {
     const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    if (pick(30) == 0)
+        return {Draw};
     const int roll = pick(40);
     if (roll < 14)
         return {ClickTarget, pick(3)};
@@ -88,6 +90,7 @@ QString name(const Action& a)
     case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(20));
     case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
     case Minimize: return a.a ? QStringLiteral("minimise") : QStringLiteral("restore");
+    case Draw: return QStringLiteral("let the window draw itself");
     default: return QStringLiteral("advance %1 ms").arg(a.a);
     }
 }
@@ -139,6 +142,11 @@ struct Game {
                 w.showMinimized();
             else
                 w.showNormal();
+            break;
+        case Draw:
+            // What the event loop does between a player's actions: posted events, then the paint.
+            QCoreApplication::sendPostedEvents();
+            (void)w.grab();
             break;
         default: rt.clock.advance(a.a);
         }

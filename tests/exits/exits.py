@@ -14,13 +14,17 @@ process the run starts is ended again, also when a check fails.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from Xlib import X, Xatom, display, error, protocol
+try:
+    from Xlib import X, Xatom, display, error, protocol
+except ImportError:
+    sys.exit("the Python Xlib bindings are missing: scripts/setup.sh --for-tests installs python3-xlib")
 
 TWIPS_PER_PIXEL = 15
 SANITIZER_REPORT = re.compile(
@@ -51,6 +55,9 @@ class Desktop:
     """An Xvfb of the run's own and a connection to it."""
 
     def __init__(self, scratch):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                raise CheckFailed(f"{tool} is missing: scripts/setup.sh --for-tests installs it")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -121,6 +128,10 @@ class Game:
         """The one window the program opens at start."""
         shown = self.windows()
         return shown[0] if len(shown) == 1 else None
+
+    def expect_main_shown(self, when):
+        if self.main.id not in [w.id for w in self.windows()]:
+            raise CheckFailed(f"the main window is gone {when}")
 
     def second_windows(self):
         """Windows opened since: the paytable, a message box."""
@@ -245,8 +256,7 @@ def roded_game_over(game):
     game.close_window(first)
     second = wait_for("the score message",
                       lambda: [w for w in game.second_windows() if w.id != first.id] or None)[0]
-    if not game.running():
-        raise CheckFailed("the program ended before the score was shown")
+    game.expect_main_shown("while the closing messages are up")
     # OK on the score: the program ends itself.
     game.keys("Return", window=second)
 
@@ -271,7 +281,8 @@ def dido_judgement(game):
     # The message box is modal: the main window's close button does nothing now.
     game.close_window(game.main)
     game.close_window(box)
-    wait_for("the next turn", lambda: game.pixel(*answer_row) == (0, 0, 0))
+    wait_for("the next turn", lambda: game.expect_main_shown("after the judgement's message")
+             or game.pixel(*answer_row) == (0, 0, 0))
     game.close_window(game.main)
 
 
@@ -285,9 +296,9 @@ def main():
         sys.exit(f"usage: exits.py {{{','.join(SCENARIOS)}}} PROGRAM")
     scenario, program = SCENARIOS[sys.argv[1]], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="games-exit-") as scratch:
-        desktop = Desktop(scratch)
-        game = None
+        desktop = game = None
         try:
+            desktop = Desktop(scratch)
             game = Game(desktop, program, scratch)
             scenario(game)
             game.expect_clean_exit()
@@ -297,7 +308,8 @@ def main():
         finally:
             if game:
                 end_group(game.process)
-            desktop.close()
+            if desktop:
+                desktop.close()
     print(f"{sys.argv[1]}: exited with status 0, no sanitizer report")
 
 

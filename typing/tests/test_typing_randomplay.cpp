@@ -18,7 +18,7 @@ using typing::TypingWindow;
 
 namespace {
 
-enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickPoint, ClickNear, Resize, Advance };
+enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickPoint, ClickNear, Resize, Draw, Advance };
 
 const QString kStart = QStringLiteral("スタート");
 const QString kHyphens = QStringLiteral("-------");
@@ -73,6 +73,8 @@ QString hostileText(std::mt19937_64& random)
 Action generate(std::mt19937_64& random)
 {
     const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    if (pick(30) == 0)
+        return {Draw};
     const int roll = pick(40);
     if (roll < 11)
         return {TypeShownWord, pick(4), pick(2)};
@@ -81,7 +83,7 @@ Action generate(std::mt19937_64& random)
     if (roll < 17)
         return {Commit, 0, 0, hostileText(random)};
     if (roll < 19)
-        return {Compose, 0, 0, hostileText(random)};
+        return {Compose, pick(2), 0, hostileText(random)};
     if (roll < 22)
         return {Key, pick(int(std::size(kKeys)))};
     if (roll < 23)
@@ -105,7 +107,8 @@ QString name(const Action& a)
     case Commit:
         return QStringLiteral("commit \"%1\"%2 (%3 characters)")
             .arg(a.text.left(12)).arg(a.text.size() > 12 ? "..." : "").arg(a.text.size());
-    case Compose: return QStringLiteral("compose \"%1\" without committing").arg(a.text.left(12));
+    case Compose:
+        return QStringLiteral("compose \"%1\", later %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
     case Key:
         return QStringLiteral("key %1 modifiers %2")
             .arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
@@ -113,6 +116,7 @@ QString name(const Action& a)
     case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
     case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
+    case Draw: return QStringLiteral("let the window draw itself");
     default: return QStringLiteral("advance %1 ms").arg(a.a);
     }
 }
@@ -120,6 +124,8 @@ QString name(const Action& a)
 struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
+    QString composing;
+    bool cancelComposition = false;
     Game() { w.show(); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
@@ -131,8 +137,22 @@ struct Game {
         pressKey(w, Qt::Key_Backspace);
     }
 
+    // While it composes, the input method takes the keys and clicks itself: before
+    // the next one reaches the window it ends the composition, committing or
+    // cancelling it. Time passes with the composition open.
+    void endComposition()
+    {
+        if (!composing.isEmpty())
+            commitText(focused(), cancelComposition ? QString() : composing);
+        composing.clear();
+    }
+
     void act(const Action& a)
     {
+        if (a.kind == Commit || (a.kind == TypeShownWord && !a.b))
+            composing.clear();  // the commit takes the composition's place
+        else if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
+            endComposition();
         Control* controls[] = {&w.Picture1, &w.Label1[0], &w.Label1[1], &w.Label1[2], &w.Label1[3],
                                &w.Label4,   &w.hp,        &w.Label2,    &w.Label3,    &w.Text1};
         switch (a.kind) {
@@ -143,7 +163,11 @@ struct Game {
             break;
         case ClearBox: clearBox(); break;
         case Commit: commitText(focused(), a.text); break;
-        case Compose: composeText(focused(), a.text); break;
+        case Compose:
+            composeText(focused(), a.text);
+            composing = a.text;
+            cancelComposition = a.a != 0;
+            break;
         case Key: pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers); break;
         case HeldKey:
             for (int n = 0; n < a.b; ++n)
@@ -156,6 +180,11 @@ struct Game {
             break;
         }
         case Resize: w.resize(a.a, a.b); break;
+        case Draw:
+            // What the event loop does between a player's actions: posted events, then the paint.
+            QCoreApplication::sendPostedEvents();
+            (void)w.grab();
+            break;
         default: rt.clock.advance(a.a);
         }
     }
@@ -201,6 +230,8 @@ public:
                 movedDuringMessage = true;
                 return;
             }
+            if (this->g.rt.clock.running() != 0)
+                movedDuringMessage = true;
             const Snapshot before = Snapshot::of(this->g);
             this->g.rt.clock.advance(5000);
             commitText(this->g.w.Text1.lineEdit(), this->g.row(0).caption());
@@ -226,6 +257,10 @@ public:
         // Each life lost held the program still for a second.
         if (g.rt.clock.slept() != 1000 * (6 - lives))
             return QStringLiteral("%1 ms of pauses for %2 lives lost").arg(g.rt.clock.slept()).arg(6 - lives);
+        // A miss empties the box, and while time passes nothing types into it again
+        // (but the player during the closing messages).
+        if (action.kind == Advance && lives < lastLives && lives > 0 && !w.Text1.text().isEmpty())
+            return QStringLiteral("a miss left \"%1\" in the box").arg(w.Text1.text().left(20));
         lastLives = lives;
         if (w.Timer1.enabled())
             started = true;
