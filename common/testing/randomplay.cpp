@@ -76,4 +76,17 @@ QString randomPlay(std::uint64_t seed, int count, const std::function<Action(std
         .arg(describe(shortest, name));
 }
 
+QString randomPlaySeeds(const std::function<Action(std::mt19937_64&)>& generate, const Replay& replay,
+                        const std::function<QString(const Action&)>& name)
+{
+    const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
+    for (const std::uint64_t seed : plan.seeds) {
+        qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
+        const QString report = randomPlay(seed, plan.actions, generate, replay, name);
+        if (!report.isEmpty())
+            return report;
+    }
+    return {};
+}
+
 }  // namespace formkit::testing

@@ -48,4 +48,10 @@ PlayPlan playPlan(std::vector<std::uint64_t> defaultSeeds, int defaultActions);
 QString randomPlay(std::uint64_t seed, int count, const std::function<Action(std::mt19937_64&)>& generate,
                    const Replay& replay, const std::function<QString(const Action&)>& name);
 
+/// The normal suite's random play: four seeds of a few thousand actions each, or
+/// the soak the environment asks for (playPlan). Prints each seed before it runs,
+/// so a crash still names it; returns the first failure's report or an empty string.
+QString randomPlaySeeds(const std::function<Action(std::mt19937_64&)>& generate, const Replay& replay,
+                        const std::function<QString(const Action&)>& name);
+
 }  // namespace formkit::testing

@@ -180,12 +180,8 @@ class SlotRandomPlayTest : public QObject {
 private slots:
     void invariantsHoldThroughRandomPlay()
     {
-        const PlayPlan plan = playPlan({1, 2, 3, 20261222}, 3000);
-        for (const std::uint64_t seed : plan.seeds) {
-            qInfo("seed %llu, %d actions", static_cast<unsigned long long>(seed), plan.actions);
-            const QString report = randomPlay(seed, plan.actions, generate, replay, name);
-            QVERIFY2(report.isEmpty(), qPrintable(report));
-        }
+        const QString report = randomPlaySeeds(generate, replay, name);
+        QVERIFY2(report.isEmpty(), qPrintable(report));
     }
 
     void aBrokenInvariantIsShrunkToTheActionsThatBreakIt()
