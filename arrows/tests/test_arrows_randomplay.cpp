@@ -110,8 +110,7 @@ QString name(const Action& a)
 struct Game {
     TestRuntime rt;
     ArrowWindow w{rt.runtime()};
-    QString composing;
-    bool cancelComposition = false;
+    OpenComposition composition;
     QString boxBeforeKey;
     Game() { w.show(); }
 
@@ -142,23 +141,13 @@ struct Game {
             press(Qt::Key_Space);
     }
 
-    // While it composes, the input method takes the keys and clicks itself: before
-    // the next one reaches the window it ends the composition, committing or
-    // cancelling it.
-    void endComposition(QWidget* focused)
-    {
-        if (!composing.isEmpty())
-            commitText(focused, cancelComposition ? QString() : composing);
-        composing.clear();
-    }
-
     void act(const Action& a)
     {
         Control* controls[] = {&w.Text1, &w.lvlabel, &w.Label1, &w.title, &w.lv, &w.nyuryoku, &w.yajirusi,
                                &w.Text1, &w.title};
         QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
         if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
-            endComposition(focused);
+            composition.end(focused);
         switch (a.kind) {
         case TypeLevel:
             press(Qt::Key_End);
@@ -172,11 +161,7 @@ struct Game {
                 }
             break;
         case Commit: commitText(focused, a.text); break;
-        case Compose:
-            composeText(focused, a.text);
-            composing = a.text;
-            cancelComposition = a.a != 0;
-            break;
+        case Compose: composition.compose(focused, a.text, a.a != 0); break;
         case Key: press(kKeys[a.a].key, kKeys[a.a].modifiers); break;
         case HeldKey:
             for (int n = 0; n < a.b; ++n)
@@ -190,11 +175,7 @@ struct Game {
             break;
         }
         case Resize: w.resize(a.a, a.b); break;
-        case Draw:
-            // What the event loop does between a player's actions: posted events, then the paint.
-            QCoreApplication::sendPostedEvents();
-            (void)w.grab();
-            break;
+        case Draw: letWindowDraw(&w); break;
         default: rt.clock.advance(a.a);
         }
     }

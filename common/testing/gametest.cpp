@@ -34,6 +34,26 @@ void composeText(QWidget* box, const QString& preedit)
     QCoreApplication::sendEvent(box, &event);
 }
 
+void letWindowDraw(QWidget* window)
+{
+    QCoreApplication::sendPostedEvents();
+    (void)window->grab();
+}
+
+void OpenComposition::compose(QWidget* box, const QString& text, bool cancelAtEnd)
+{
+    composeText(box, text);
+    text_ = text;
+    cancelAtEnd_ = cancelAtEnd;
+}
+
+void OpenComposition::end(QWidget* box)
+{
+    if (!text_.isEmpty())
+        commitText(box, cancelAtEnd_ ? QString() : text_);
+    text_.clear();
+}
+
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
     QWidget* target = window.focusWidget() ? window.focusWidget() : &window;

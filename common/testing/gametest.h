@@ -27,6 +27,26 @@ void clickAt(QWidget* widget, QPoint point);
 void commitText(QWidget* box, const QString& text);
 /// Text an input method is composing and has not committed yet.
 void composeText(QWidget* box, const QString& preedit);
+/// What the event loop does between a player's actions: posted events, then the paint.
+void letWindowDraw(QWidget* window);
+
+/// An input method's open composition as a player leaves it: it stays open while
+/// time passes, and before the next key or click reaches the window the input
+/// method ends it, committing it or cancelling it.
+class OpenComposition {
+public:
+    /// Composes text in the box, to be cancelled rather than committed when it ends.
+    void compose(QWidget* box, const QString& text, bool cancelAtEnd);
+    /// Ends the composition, if one is open, in the box that has it.
+    void end(QWidget* box);
+    /// A commit took the composition's place: nothing is left to end.
+    void forget() { text_.clear(); }
+
+private:
+    QString text_;
+    bool cancelAtEnd_ = false;
+};
+
 /// A key pressed and released, sent where the system sends it: the window's focused
 /// control, or the window when none has the focus.
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);

@@ -143,11 +143,7 @@ struct Game {
             else
                 w.showNormal();
             break;
-        case Draw:
-            // What the event loop does between a player's actions: posted events, then the paint.
-            QCoreApplication::sendPostedEvents();
-            (void)w.grab();
-            break;
+        case Draw: letWindowDraw(&w); break;
         default: rt.clock.advance(a.a);
         }
     }

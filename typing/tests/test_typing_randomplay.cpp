@@ -124,8 +124,7 @@ QString name(const Action& a)
 struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
-    QString composing;
-    bool cancelComposition = false;
+    OpenComposition composition;
     Game() { w.show(); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
@@ -137,22 +136,12 @@ struct Game {
         pressKey(w, Qt::Key_Backspace);
     }
 
-    // While it composes, the input method takes the keys and clicks itself: before
-    // the next one reaches the window it ends the composition, committing or
-    // cancelling it. Time passes with the composition open.
-    void endComposition()
-    {
-        if (!composing.isEmpty())
-            commitText(focused(), cancelComposition ? QString() : composing);
-        composing.clear();
-    }
-
     void act(const Action& a)
     {
         if (a.kind == Commit || (a.kind == TypeShownWord && !a.b))
-            composing.clear();  // the commit takes the composition's place
+            composition.forget();  // the commit takes the composition's place
         else if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
-            endComposition();
+            composition.end(focused());
         Control* controls[] = {&w.Picture1, &w.Label1[0], &w.Label1[1], &w.Label1[2], &w.Label1[3],
                                &w.Label4,   &w.hp,        &w.Label2,    &w.Label3,    &w.Text1};
         switch (a.kind) {
@@ -163,11 +152,7 @@ struct Game {
             break;
         case ClearBox: clearBox(); break;
         case Commit: commitText(focused(), a.text); break;
-        case Compose:
-            composeText(focused(), a.text);
-            composing = a.text;
-            cancelComposition = a.a != 0;
-            break;
+        case Compose: composition.compose(focused(), a.text, a.a != 0); break;
         case Key: pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers); break;
         case HeldKey:
             for (int n = 0; n < a.b; ++n)
@@ -180,11 +165,7 @@ struct Game {
             break;
         }
         case Resize: w.resize(a.a, a.b); break;
-        case Draw:
-            // What the event loop does between a player's actions: posted events, then the paint.
-            QCoreApplication::sendPostedEvents();
-            (void)w.grab();
-            break;
+        case Draw: letWindowDraw(&w); break;
         default: rt.clock.advance(a.a);
         }
     }
