@@ -15,7 +15,7 @@ import sys
 
 import tables
 from check_windows import check_rows_playing, names_of
-from desktop import (App, Atspi, CheckFailed, Player, Session, check, pixels_differing, rerun_as_account, wait_for)
+from desktop import (App, Atspi, CheckFailed, Player, Session, check, pixels_differing, rerun_as_account, run_check, wait_for)
 from inputmethod import Fcitx
 from romaji import ROMAJI
 from windowcheck import wait_table
@@ -169,10 +169,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except CheckFailed as failed:
-        print(f"FAILED: {failed}", file=sys.stderr)
-        sys.exit(1)
-    except KeyboardInterrupt:
-        sys.exit(130)
+    run_check(main)

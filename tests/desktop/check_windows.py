@@ -3,11 +3,10 @@
 and after one action a player takes.      check_windows.py GAME PROGRAM"""
 
 import argparse
-import sys
 import time
 
 import tables
-from desktop import App, Atspi, CheckFailed, Player, Session, check, read_tree, twips_rect, wait_for
+from desktop import App, Atspi, CheckFailed, Player, Session, check, read_tree, run_check, twips_rect, wait_for
 from romaji import ROMAJI
 from windowcheck import wait_table
 
@@ -252,10 +251,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except CheckFailed as failed:
-        print(f"FAILED: {failed}", file=sys.stderr)
-        sys.exit(1)
-    except KeyboardInterrupt:
-        sys.exit(130)
+    run_check(main)

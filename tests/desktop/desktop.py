@@ -38,6 +38,17 @@ class CheckFailed(AssertionError):
     pass
 
 
+def run_check(main):
+    """Runs a check's main(): a failed check prints why and exits 1."""
+    try:
+        main()
+    except CheckFailed as failed:
+        print(f"FAILED: {failed}", file=sys.stderr)
+        sys.exit(1)
+    except KeyboardInterrupt:
+        sys.exit(130)
+
+
 # ------------------------------------------------------------------ waiting
 
 def pump_events():
