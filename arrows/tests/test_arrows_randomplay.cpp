@@ -196,7 +196,7 @@ struct Snapshot {
 
 class Checker {
 public:
-    explicit Checker(Game& g) : g(g)
+    explicit Checker(Game& game) : g(game)
     {
         g.rt.services.whileMessageShown = [this](const QString&) {
             ArrowWindow& w = this->g.w;

@@ -61,7 +61,7 @@ int expectedPayout(int d1, int d2, int d3, int bet)
 
 class Checker {
 public:
-    explicit Checker(SlotWindow& w) : w(w) {}
+    explicit Checker(SlotWindow& window) : w(window) {}
 
     std::optional<QString> check()
     {

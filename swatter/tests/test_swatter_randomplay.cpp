@@ -153,7 +153,7 @@ struct Game {
 // what the best must be.
 class Checker {
 public:
-    explicit Checker(Game& g) : g(g) {}
+    explicit Checker(Game& game) : g(game) {}
 
     std::optional<QString> check()
     {
