@@ -112,7 +112,7 @@ struct Game {
     ArrowWindow w{rt.runtime()};
     OpenComposition composition;
     QString boxBeforeKey;
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
     {

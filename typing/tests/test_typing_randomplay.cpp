@@ -125,7 +125,7 @@ struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
     OpenComposition composition;
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
