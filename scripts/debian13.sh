@@ -17,7 +17,7 @@ suite=trixie
 
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "error: making the Debian 13 root needs root, and there is no sudo" >&2; exit 1; }
-  exec sudo --preserve-env=GAMES_DEBIAN13_ROOT "$BASH" "${BASH_SOURCE[0]}" "$@"
+  exec sudo --preserve-env=GAMES_DEBIAN13_ROOT,GAMES_CMAKE_ARGS "$BASH" "${BASH_SOURCE[0]}" "$@"
 fi
 
 # Mounts made below vanish with this namespace even if the script is killed.
@@ -92,7 +92,7 @@ git clone -q --no-hardlinks "$root" "$chroot_dir$work/src"
 echo "Debian 13 root: testing $(git -C "$chroot_dir$work/src" log -1 --format='%h %s')"
 
 in_root() {
-  chroot "$chroot_dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
+  chroot "$chroot_dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" GAMES_CMAKE_ARGS="${GAMES_CMAKE_ARGS:-}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
