@@ -43,6 +43,14 @@ def in_private_tmp(folder):
     return desktop.rerun_as_account(str(job / "who.py"), "/bin/true", [("--out", "/tmp/who.txt")])
 
 
+def private_mounts():
+    """Whether this machine lets root make a mount namespace of its own (a container may not)."""
+    if not shutil.which("unshare"):
+        return False
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--", "true"],
+                          capture_output=True).returncode == 0
+
+
 class Account(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="harness-check-"))
@@ -92,10 +100,11 @@ class Account(unittest.TestCase):
                     self.assertEqual(dest.read_bytes(), expected)
                 self.assertEqual(secret.read_bytes(), b"root's\n")
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
-                         "only root re-runs a check as another account")
+    @unittest.skipUnless(os.geteuid() == 0, "only root re-runs a check as another account")
     def test_rerun_as_account(self):
         """As root, with a link planted in /tmp: the link leads nowhere and no account is added."""
+        if not private_mounts():
+            self.skipTest("no mount namespace of our own here (unshare --mount is refused)")
         tmp = self.scratch / "tmp"
         tmp.mkdir()
         os.chmod(tmp, 0o1777)
