@@ -168,6 +168,10 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
   build_real="$(cd "$build" && pwd -P)"
   if [[ "$made_for" != "$(cd "$root" && pwd -P)" && "$made_for" != "$root" ]] ||
      [[ "$made_in" != "$build_real" && "$made_in" != "$build" ]]; then
+    if [[ "$build_real" == / || "$build_real" == "$(cd "$root" && pwd -P)" ]]; then
+      echo "error: $build holds a CMake cache of another tree ($made_for); set GAMES_BUILD_DIR to a build folder" >&2
+      exit 1
+    fi
     echo "The build tree $build was made for the sources in $made_for (built in $made_in): making it anew."
     rm -rf "$build"
   fi
