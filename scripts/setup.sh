@@ -1,66 +1,189 @@
 #!/usr/bin/env bash
 # Installs what building and playing the games needs, when it is missing, then
 # configures and builds the tree. Quick the second time: nothing is reinstalled
-# and the build is incremental.
+# and the build is incremental. On a machine without apt-get it installs
+# nothing: it looks for the pieces itself and names what is missing.
 #   scripts/setup.sh [--for-tests] [cmake targets...]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GAMES_BUILD_DIR:-$root/build}"
 
-# Building and playing: compiler, CMake, Qt 6 Widgets, a Japanese gothic font,
-# the Qt 6 frontend of fcitx5 so the Japanese input method reaches the games,
-# Qt's own texts in Japanese, Qt's Wayland platform, and dpkg-dev for the
-# Debian package (scripts/package.sh) with file, which its shared-library
-# dependencies are read with. CXX=clang++ builds with clang instead of g++.
-case "$(basename "${CXX:-g++}")" in
-  clang++*) compiler=clang ;;
-  *) compiler=g++ ;;
-esac
-packages=("$compiler" make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
-          qt6-translations-l10n qt6-wayland dpkg-dev file)
+for_tests=0
 if [[ "${1:-}" == "--for-tests" ]]; then
+  for_tests=1
   shift
-  # The validators of the menu entries and metadata, the SVG renderer the icon
-  # check uses, and the headless Wayland compositor of the wayland tests.
-  packages+=(desktop-file-utils appstream librsvg2-bin weston)
-  packages+=(xvfb xauth xdotool x11-utils imagemagick)
-  # The desktop checks (tests/desktop): a session bus, the accessibility bus and
-  # its Python bindings, and fcitx5 with Mozc to type Japanese into roded.
-  packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
-  # The exit tests close each window as a window manager does (WM_DELETE_WINDOW).
-  packages+=(python3-xlib)
 fi
 
+# Each package and why it is wanted, said before installing it.
+declare -A why=(
+  [g++]="the C++ compiler"
+  [make]="runs the build"
+  [cmake]="configures the build"
+  [qt6-base-dev]="Qt 6 Widgets, the toolkit of the games"
+  [fonts-ipafont-gothic]="a Japanese gothic font for the windows' texts"
+  [fcitx5-frontend-qt6]="lets a Japanese input method reach the games"
+  [qt6-translations-l10n]="Qt's own texts in Japanese"
+  [qt6-wayland]="Qt's Wayland platform"
+  [clang]="the C++ compiler (CXX=clang++)"
+  [dpkg-dev]="makes the Debian package (scripts/package.sh)"
+  [file]="reads the Debian package's shared-library dependencies"
+  [desktop-file-utils]="the tests validate the menu entries"
+  [appstream]="the tests validate the metadata"
+  [librsvg2-bin]="the icon test renders the SVG icons"
+  [weston]="the headless Wayland compositor of the wayland tests"
+  [xvfb]="the private X servers of the tests"
+  [xauth]="the tests' X servers take only their own cookie"
+  [xdotool]="the tests click and type into the windows"
+  [x11-utils]="the tests read window properties (xprop)"
+  [imagemagick]="the tests grab the screen (import)"
+  [dbus]="the tests' private session bus"
+  [at-spi2-core]="the tests read the windows as a screen reader does"
+  [gir1.2-atspi-2.0]="the Python bindings of the accessibility bus"
+  [python3-gi]="the Python bindings of the accessibility bus"
+  [fcitx5]="a Japanese input method for roded"
+  [fcitx5-mozc]="the Mozc engine, which turns romaji into Japanese"
+  [python3-xlib]="the exit tests close windows as a window manager does"
+  [libnss-wrapper]="the desktop tests' account, known to no file of the machine"
+)
+# CXX=clang++ builds with clang instead of g++.
+case "$(basename "${CXX:-g++}")" in
+  clang++*) compiler_package=clang ;;
+  *) compiler_package=g++ ;;
+esac
+packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
+          qt6-translations-l10n qt6-wayland dpkg-dev file)
+if ((for_tests)); then
+  packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
+             dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc python3-xlib libnss-wrapper)
+fi
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# roded is played through a Japanese input method: any engine for fcitx,
+# fcitx5 or ibus will do.
+ime_engines=(mozc anthy skk kkc)
+ime_frameworks=(fcitx fcitx5 ibus)
+has_japanese_ime() {
+  local framework engine
+  for framework in "${ime_frameworks[@]}"; do
+    for engine in "${ime_engines[@]}"; do
+      if ((use_apt)); then
+        installed "$framework-$engine" && return 0
+      else
+        for f in "/usr/share/fcitx5/addon/$engine.conf" "/usr/share/fcitx/addon/fcitx-$engine.conf" \
+                 "/usr/share/ibus/component/$engine.xml"; do
+          [[ -e "$f" ]] && return 0
+        done
+      fi
+    done
+  done
+  return 1
+}
+no_ime="roded is typed through a Japanese input method, and this machine has none (no Mozc, Anthy, SKK or KKC for fcitx, fcitx5 or ibus)"
+
+use_apt=0
+have apt-get && have dpkg-query && use_apt=1
 installed() { [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" == installed ]]; }
 
-# roded is played through a Japanese input method: where none is installed,
-# bring fcitx5 with Mozc (Ctrl+Space switches it on).
-if [[ " $* " == *" roded "* ]] && ! installed fcitx5-mozc && ! installed ibus-mozc; then
-  packages+=(fcitx5 fcitx5-mozc)
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -eq 0 ]]; then
-    sudo=()
-  elif command -v sudo >/dev/null; then
-    sudo=(sudo)
+generator=()
+if ((use_apt)); then
+  if [[ " $* " == *" roded "* ]] && ! has_japanese_ime; then
+    echo "$no_ime: installing fcitx5 with Mozc (Ctrl+Space switches it on)."
+    packages+=(fcitx5 fcitx5-mozc)
+  fi
+  missing=()
+  for p in "${packages[@]}"; do
+    installed "$p" || [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    if [[ $(id -u) -eq 0 ]]; then
+      sudo=()
+    elif have sudo; then
+      sudo=(sudo)
+    else
+      echo "error: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+      exit 1
+    fi
+    echo "Installing with apt-get${sudo:+ (through sudo)}:"
+    for p in "${missing[@]}"; do echo "  $p — ${why[$p]:-needed}"; done
+    # sudo starts apt-get with a clean environment: the setting goes on its command line.
+    apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+    "${apt[@]}" update -qq
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+else
+  # No apt-get: find each piece, say which are missing, install nothing.
+  lacking=()
+  compiler=""
+  if [[ -n "${CXX:-}" ]]; then
+    have "$CXX" && compiler="$CXX"
   else
-    echo "error: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+    for c in c++ g++ clang++; do have "$c" && { compiler="$c"; break; }; done
+  fi
+  [[ -n "$compiler" ]] || lacking+=("a C++ compiler (g++ or clang++)")
+  have cmake || lacking+=("CMake")
+  builder=1
+  if have make; then :
+  elif have ninja; then generator=(-G Ninja)
+  else lacking+=("make (or ninja)"); builder=0
+  fi
+  if [[ -n "$compiler" ]] && have cmake && ((builder)); then
+    # Qt 6 as the build finds it: through CMake, with the compiler found above.
+    probe="$(mktemp -d)"
+    trap 'rm -rf "$probe"' EXIT
+    cat >"$probe/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(probe LANGUAGES CXX)
+foreach(part Widgets Test)
+  find_package(Qt6 6.2 QUIET COMPONENTS ${part})
+  if(NOT Qt6${part}_FOUND)
+    message(STATUS "lacking: Qt 6 ${part} (its CMake package)")
+  endif()
+endforeach()
+EOF
+    if ! out="$(CXX="$compiler" cmake "${generator[@]}" -S "$probe" -B "$probe/build" 2>&1)"; then
+      lacking+=("a C++ compiler that CMake can use ($compiler failed)")
+    else
+      while IFS= read -r line; do lacking+=("$line"); done < <(sed -n 's/^-- lacking: //p' <<<"$out")
+    fi
+  fi
+  if ! have fc-list; then
+    lacking+=("fontconfig (fc-list), to find a Japanese font")
+  elif [[ -z "$(fc-list :lang=ja family)" ]]; then
+    lacking+=("a Japanese font (fontconfig knows none for :lang=ja)")
+  fi
+  if ((for_tests)); then
+    for tool in Xvfb xauth xdotool xprop import weston dbus-daemon desktop-file-validate appstreamcli rsvg-convert \
+                fcitx5 python3; do
+      have "$tool" || lacking+=("$tool (for the tests)")
+    done
+  fi
+  if ((${#lacking[@]})); then
+    echo "error: apt-get is not here to install what is missing, so install these first:" >&2
+    printf '  %s\n' "${lacking[@]}" >&2
     exit 1
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  [[ " $* " == *" roded "* ]] && ! has_japanese_ime && echo "warning: $no_ime; install fcitx5 with Mozc to type Japanese." >&2
 fi
 
+# A build tree made for another source folder (a moved or copied clone) would
+# build the old sources or fail on their vanished paths: make it anew.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  made_for="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+  made_in="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")"
+  build_real="$(cd "$build" && pwd -P)"
+  if [[ "$made_for" != "$(cd "$root" && pwd -P)" && "$made_for" != "$root" ]] ||
+     [[ "$made_in" != "$build_real" && "$made_in" != "$build" ]]; then
+    if [[ "$build_real" == / || "$build_real" == "$(cd "$root" && pwd -P)" ]]; then
+      echo "error: $build holds a CMake cache of another tree ($made_for); set GAMES_BUILD_DIR to a build folder" >&2
+      exit 1
+    fi
+    echo "The build tree $build was made for the sources in $made_for (built in $made_in): making it anew."
+    rm -rf "$build"
+  fi
+fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug ${GAMES_CMAKE_ARGS:-} >/dev/null
+  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug ${GAMES_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

@@ -47,10 +47,33 @@ runs_from_entries "$root" /usr games "$id_prefix" "$@" || failed=1
 starts_offscreen "$root/usr/games" "$@" || failed=1
 
 # On X11 each window carries the class its menu entry names and the game's icon.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
-read -r -t 10 display <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+# -displayfd can name a display another server already serves: the server takes
+# only this run's cookie, and the display is ours once a client with that cookie
+# gets in and one with another cookie is refused.
+cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
+ours="$(cookie)"
+export XAUTHORITY="$scratch/Xauthority"
+xauth -q -f "$XAUTHORITY" add :0 . "$ours" 2>/dev/null
+display=""
+for attempt in 1 2 3; do
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb-$attempt.log" 2>&1 &
+  xvfb=$!
+  started+=($xvfb)
+  read -r -t 10 number <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb-$attempt.log"; exit 1; }
+  exec {fd}<&-
+  xauth -q -f "$XAUTHORITY" add ":$number" . "$ours"
+  rm -f "$scratch/wrong-Xauthority"
+  xauth -q -f "$scratch/wrong-Xauthority" add ":$number" . "$(cookie)" 2>/dev/null
+  if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 &&
+     ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong-Xauthority" xdpyinfo >/dev/null 2>&1; then
+    display="$number"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  reap "$xvfb" || true
+done
+[[ -n "$display" ]] || { echo "FAIL: Xvfb was given displays that other servers serve, 3 times"; exit 1; }
 for name in "$@"; do
   desktop="$root/usr/share/applications/$id_prefix.$name.desktop"
   wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"

@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Starts and ends the headless Wayland compositor the wayland-labelled window
 # tests run in (a CTest fixture).
-#   weston-fixture.sh start|stop RUNTIME_DIR SOCKET LOG
-# The runtime directory is the tests' XDG_RUNTIME_DIR; the compositor's pid sits
-# beside it, its log where LOG says.
+#   weston-fixture.sh start|stop RECORD SOCKET LOG
+# The compositor gets a runtime directory of its own, made afresh by mktemp;
+# RECORD, a file in the build tree, names it for the tests (in-wayland.sh) and
+# for the stop. The compositor's pid sits inside it, its log where LOG says.
 set -euo pipefail
-action="$1" runtime="$2" socket="$3" log="$4"
-pidfile="$runtime.pid"
+action="$1" record="$2" socket="$3" log="$4"
 
 stop() {
-  if [[ -f "$pidfile" ]]; then
-    local pid
-    pid="$(cat "$pidfile")"
+  [[ -f "$record" ]] || return 0
+  local runtime pid
+  runtime="$(cat "$record")"
+  rm -f "$record"
+  # Only a directory this fixture made: ours, not a link, named as mktemp named it.
+  [[ "$runtime" == */games-wayland-* && -d "$runtime" && ! -L "$runtime" && -O "$runtime" ]] || return 0
+  if [[ -f "$runtime/weston.pid" ]]; then
+    pid="$(cat "$runtime/weston.pid")"
     # Only our own compositor: the pid must still be a weston on our socket.
-    if [[ "$(cat "/proc/$pid/cmdline" 2>/dev/null | tr '\0' ' ')" == *"--socket=$socket"* ]]; then
+    if [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == *"--socket=$socket"* ]]; then
       kill "$pid"
       for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
-    rm -f "$pidfile"
   fi
   rm -rf "$runtime"
 }
@@ -26,15 +30,19 @@ case "$action" in
   start)
     command -v weston >/dev/null || { echo "weston is not installed; scripts/setup.sh --for-tests installs it" >&2; exit 1; }
     stop
-    mkdir -m 700 "$runtime"
+    # A socket path holds at most 107 bytes: a long TMPDIR gives way to /tmp.
+    parent="${TMPDIR:-/tmp}"
+    (( ${#parent} + ${#socket} + 24 <= 107 )) || parent=/tmp
+    runtime="$(mktemp -d "$parent/games-wayland-XXXXXXXX")"
+    printf '%s\n' "$runtime" >"$record"
     # Its own session: CTest waits for nothing of it once this script ends.
     env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" \
       setsid weston --backend=headless-backend.so --socket="$socket" \
         --width=1280 --height=1024 --idle-time=0 </dev/null >"$log" 2>&1 &
-    echo $! >"$pidfile"
+    echo $! >"$runtime/weston.pid"
     for _ in $(seq 100); do
       [[ -S "$runtime/$socket" ]] && { echo "weston listens on $runtime/$socket"; exit 0; }
-      kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+      kill -0 "$(cat "$runtime/weston.pid")" 2>/dev/null || break
       sleep 0.1
     done
     echo "weston did not come up:" >&2
@@ -46,7 +54,7 @@ case "$action" in
     stop
     ;;
   *)
-    echo "usage: $0 start|stop RUNTIME_DIR SOCKET LOG" >&2
+    echo "usage: $0 start|stop RECORD SOCKET LOG" >&2
     exit 2
     ;;
 esac

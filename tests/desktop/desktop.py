@@ -16,6 +16,8 @@ import secrets
 import select
 import shutil
 import signal
+import stat
+import socket
 import subprocess
 import sys
 import tempfile
@@ -30,6 +32,9 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 MARKER_VAR = "FORMKIT_DESKTOP_RUN"
+# The account a check re-run by root runs as is known only to libnss_wrapper:
+# every process of its desktop gets these.
+NSS_WRAPPER_VARS = ("LD_PRELOAD", "NSS_WRAPPER_PASSWD", "NSS_WRAPPER_GROUP")
 TWIPS_PER_PIXEL = 15
 SCREEN = "1280x1024x24"
 
@@ -200,6 +205,7 @@ class Desktop:
         self.procs = procs
         self.home = scratch / "home"
         self.runtime = scratch / "run"
+        self.xauthority = scratch / "Xauthority"
         self.display = None
         self.bus_address = None
         self.a11y_address = None
@@ -216,8 +222,10 @@ class Desktop:
             "XDG_RUNTIME_DIR": str(self.runtime),
             "LANG": "C.UTF-8",
         }
+        env.update({key: os.environ[key] for key in NSS_WRAPPER_VARS if key in os.environ})
         if self.display:
             env["DISPLAY"] = self.display
+            env["XAUTHORITY"] = str(self.xauthority)
         if self.bus_address:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         env.update(extra)
@@ -226,8 +234,7 @@ class Desktop:
     def start(self):
         self.home.mkdir(mode=0o700, exist_ok=True)
         self.runtime.mkdir(mode=0o700, exist_ok=True)
-        self.display = ":" + self._read_line_from("Xvfb", lambda fd: [
-            "Xvfb", "-displayfd", str(fd), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"])
+        self.display = self._start_x_server()
         self.bus_address = self._read_line_from("dbus-daemon", lambda fd: [
             "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
             f"--address=unix:path={self.runtime}/bus"])
@@ -247,10 +254,29 @@ class Desktop:
         self.session = session
         # This process reads the windows: it talks to the same buses. The programs find the
         # accessibility bus through the session bus (Qt 6.4 given AT_SPI_BUS_ADDRESS never registers).
-        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+        for key in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[key] = self.env()[key]
         os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
         Atspi.init()
+
+    def _start_x_server(self, attempts=3):
+        """Starts Xvfb and returns its display, once it is sure the display is this Xvfb.
+
+        -displayfd can name a display that another server already serves. The
+        server takes only the cookie written here for it: a connection with the
+        cookie must work and one without must be refused, else it is not ours."""
+        write_cookie(self.xauthority)
+        no_cookie = self.scratch / "no-Xauthority"
+        no_cookie.touch(mode=0o600)
+        for attempt in range(attempts):
+            name = f"Xvfb-{attempt}" if attempt else "Xvfb"
+            display = ":" + self._read_line_from(name, lambda fd: [
+                "Xvfb", "-displayfd", str(fd), "-auth", str(self.xauthority), "-screen", "0", SCREEN,
+                "-nolisten", "tcp", "-noreset"])
+            if x_server_is_ours(display, self.xauthority, no_cookie):
+                return display
+            self.procs.stop(self.procs.started[-1])
+        raise CheckFailed(f"Xvfb was given displays that other servers serve, {attempts} times")
 
     def grab(self, rect):
         """The screen's pixels in a rectangle (x, y, width, height), as raw RGB bytes."""
@@ -300,6 +326,30 @@ class Desktop:
         if result.returncode != 0 and not may_fail:
             raise CheckFailed(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
+
+
+def write_cookie(path):
+    """A new Xauthority file with one random cookie for any display of this host."""
+    def field(data):
+        return len(data).to_bytes(2, "big") + data
+    family_local = 256
+    entry = (family_local.to_bytes(2, "big") + field(socket.gethostname().encode()) + field(b"")
+             + field(b"MIT-MAGIC-COOKIE-1") + field(secrets.token_bytes(16)))
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(entry)
+
+
+def x_server_answers(display, xauthority):
+    """Whether a client with this Xauthority file may connect to the display."""
+    result = subprocess.run(["xdpyinfo", "-display", display], stdin=subprocess.DEVNULL, capture_output=True,
+                            env={"PATH": "/usr/bin:/bin", "XAUTHORITY": str(xauthority)}, timeout=10)
+    return result.returncode == 0
+
+
+def x_server_is_ours(display, xauthority, no_cookie):
+    """A server that takes our cookie and refuses a client without one is the one we started."""
+    return x_server_answers(display, xauthority) and not x_server_answers(display, no_cookie)
 
 
 # ------------------------------------------------------------------ reading windows
@@ -366,6 +416,8 @@ class App:
         self.desktop = desktop
         self.name = name
         env = desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env_extra)
+        # The game needs no account name; and a sanitizer build must come first in its own process.
+        env.pop("LD_PRELOAD", None)
         self.proc = desktop.procs.start(name, [program], env)
 
     def accessible_app(self):
@@ -481,19 +533,89 @@ def _raise_interrupt(signum, frame):
 ACCOUNT = "formkit-desktop"
 
 
-def unprivileged_account():
-    """The system account the checks run as when started by root; made on first use."""
-    import fcntl
+def nss_wrapper_library():
+    """Where libnss_wrapper is, or None."""
+    import glob
+    found = sorted(glob.glob("/usr/lib/*/libnss_wrapper.so")) + \
+        [p for p in ("/usr/lib/libnss_wrapper.so", "/usr/lib64/libnss_wrapper.so") if os.path.exists(p)]
+    return found[0] if found else None
+
+
+def unused_id():
+    """A number that is no account's uid, no group's gid and no running process's uid."""
+    import grp
     import pwd
-    with open("/tmp/.formkit-desktop-account.lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    in_use = set()
+    for entry in os.listdir("/proc"):
         try:
-            entry = pwd.getpwnam(ACCOUNT)
+            in_use.add(os.stat(f"/proc/{entry}").st_uid)
+        except OSError:
+            continue
+    while True:
+        n = 0x10000000 + secrets.randbelow(0x40000000)
+        try:
+            pwd.getpwuid(n)
+            continue
         except KeyError:
-            subprocess.run(["useradd", "--system", "-M", "-d", "/nonexistent", "-s", "/usr/sbin/nologin", ACCOUNT],
-                           check=True, capture_output=True)
-            entry = pwd.getpwnam(ACCOUNT)
-    return entry.pw_uid, entry.pw_gid
+            pass
+        try:
+            grp.getgrgid(n)
+            continue
+        except KeyError:
+            pass
+        if n not in in_use:
+            return n
+
+
+def unprivileged_account(folder: Path, home: Path):
+    """An account that exists only for this run: (uid, gid, environment).
+
+    No account is added to the machine: the uid is one nobody has, and only the
+    processes given the environment know its name, through libnss_wrapper
+    reading the passwd and group files written here into the run's folder."""
+    library = nss_wrapper_library()
+    if library is None:
+        raise CheckFailed("libnss_wrapper is missing: scripts/setup.sh --for-tests installs libnss-wrapper")
+    uid = gid = unused_id()
+    files = {"NSS_WRAPPER_PASSWD": (folder / "passwd", f"{ACCOUNT}:x:{uid}:{gid}:desktop checks:{home}:/usr/sbin/nologin\n"),
+             "NSS_WRAPPER_GROUP": (folder / "group", f"{ACCOUNT}:x:{gid}:\n")}
+    env = {"LD_PRELOAD": library}
+    for var, (path, text) in files.items():
+        write_new(path, text.encode(), 0o644)
+        env[var] = str(path)
+    return uid, gid, env
+
+
+def write_new(path, data, mode=0o600):
+    """Writes a file that must not exist yet; never through a link."""
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, mode)
+    with os.fdopen(fd, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+
+
+def copy_back(written: Path, dest: Path, owner: int):
+    """Copies a file the account wrote to where the caller wants it.
+
+    Only a regular file of that account's own is read, never through a link:
+    whatever else sits there (a link to a file of root's, a hard link to one)
+    is refused."""
+    try:
+        fd = os.open(written, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+    except FileNotFoundError:
+        return False
+    except OSError as error:
+        raise CheckFailed(f"{written} is refused: {error.strerror}") from None
+    with os.fdopen(fd, "rb") as f:
+        info = os.fstat(f.fileno())
+        if not stat.S_ISREG(info.st_mode) or info.st_uid != owner or info.st_nlink != 1:
+            raise CheckFailed(f"{written} is refused: not a regular file of the account's own")
+        data = f.read()
+    dest.parent.mkdir(parents=True, exist_ok=True)
+    tmp = dest.with_name(f".{dest.name}.{secrets.token_hex(4)}")
+    write_new(tmp, data, 0o644)
+    os.replace(tmp, dest)
+    return True
 
 
 def rerun_as_account(script, program, outputs=()):
@@ -505,25 +627,25 @@ def rerun_as_account(script, program, outputs=()):
     read them (a clone under /root is out of its reach); outputs are the
     (option, file) pairs of files the check writes, copied back afterwards.
     Whatever the check leaves running is ended here, as root, by its marker."""
-    uid, gid = unprivileged_account()
     marker = secrets.token_hex(8)
     keep = bool(os.environ.get("DESKTOP_CHECK_KEEP"))
     staging = Path(tempfile.mkdtemp(prefix="desktop-account-"))
     try:
         os.chmod(staging, 0o755)
+        own = staging / "own"  # the account's: its scratch folders and the files it writes
+        uid, gid, account_env = unprivileged_account(staging, own)
         code = staging / "harness"
         shutil.copytree(Path(script).resolve().parent, code, ignore=shutil.ignore_patterns("__pycache__", "*.pyc"))
         program_copy = staging / Path(program).name
         shutil.copy2(program, program_copy)
-        own = staging / "own"  # the account's: its scratch folders and the files it writes
-        own.mkdir()
+        own.mkdir(mode=0o700)
         os.chown(own, uid, gid)
         argv = ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--",
                 sys.executable, "-B", str(code / Path(script).name), str(program_copy)]
         for option, dest in outputs:
             argv += [option, str(own / Path(dest).name)]
         env = {"PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", "LANG": "C.UTF-8", "HOME": str(own),
-               "TMPDIR": str(own), MARKER_VAR: marker}
+               "TMPDIR": str(own), MARKER_VAR: marker, **account_env}
         if keep:
             env["DESKTOP_CHECK_KEEP"] = "1"
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
@@ -540,10 +662,7 @@ def rerun_as_account(script, program, outputs=()):
                     proc.kill()
             sweep(marker)
         for _, dest in outputs:
-            written = own / Path(dest).name
-            if written.exists():
-                Path(dest).parent.mkdir(parents=True, exist_ok=True)
-                shutil.copyfile(written, dest)
+            copy_back(own / Path(dest).name, Path(dest), uid)
         return status
     finally:
         if keep:

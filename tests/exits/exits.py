@@ -14,8 +14,10 @@ process the run starts is ended again, also when a check fails.
 
 import os
 import re
+import secrets
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -58,20 +60,52 @@ class Desktop:
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool):
                 raise CheckFailed(f"{tool} is missing: scripts/setup.sh --for-tests installs it")
+        # -displayfd can name a display another server already serves: the server
+        # takes only a cookie of this run's, and a display counts as ours once a
+        # client with that cookie gets in and one with another cookie is refused.
+        self.xauthority = os.path.join(scratch, "Xauthority")
+        wrong = os.path.join(scratch, "wrong-Xauthority")
+        write_cookie(self.xauthority)
+        write_cookie(wrong)
+        self.server = None
+        for attempt in range(3):
+            self.server, number = self.start_server(scratch, attempt)
+            self.name = f":{number}"
+            os.environ["XAUTHORITY"] = wrong
+            intruder = self.connect()
+            os.environ["XAUTHORITY"] = self.xauthority
+            self.x = self.connect()
+            if self.x is not None and intruder is None:
+                break
+            for connection in (self.x, intruder):
+                if connection is not None:
+                    connection.close()
+            end_group(self.server)
+        else:
+            raise CheckFailed("Xvfb was given displays that other servers serve, 3 times")
+        self.root = self.x.screen().root
+        self.atom = lambda name: self.x.intern_atom(name)
+
+    def start_server(self, scratch, attempt):
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(scratch, "xvfb.log"), "w"),
-            start_new_session=True)
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-auth", self.xauthority, "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(scratch, f"xvfb-{attempt}.log"), "w"), start_new_session=True)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         if not number:
+            end_group(server)
             raise CheckFailed("Xvfb did not start")
-        self.name = f":{number}"
-        self.x = display.Display(self.name)
-        self.root = self.x.screen().root
-        self.atom = lambda name: self.x.intern_atom(name)
+        return server, number
+
+    def connect(self):
+        try:
+            return display.Display(self.name)
+        except error.DisplayError:
+            return None
 
     def close(self):
         try:
@@ -79,6 +113,18 @@ class Desktop:
         except Exception:
             pass
         end_group(self.server)
+
+
+def write_cookie(path):
+    """A new Xauthority file with one random cookie for any display of this host."""
+    def field(data):
+        return len(data).to_bytes(2, "big") + data
+    family_local = 256
+    entry = (family_local.to_bytes(2, "big") + field(socket.gethostname().encode()) + field(b"")
+             + field(b"MIT-MAGIC-COOKIE-1") + field(secrets.token_bytes(16)))
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(entry)
 
 
 def end_group(process):
@@ -100,7 +146,7 @@ class Game:
         os.mkdir(runtime, 0o700)
         env = {key: value for key, value in os.environ.items()
                if key.startswith(("ASAN_", "UBSAN_", "LSAN_", "PATH", "HOME", "LANG"))}
-        env.update(DISPLAY=desktop.name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
+        env.update(DISPLAY=desktop.name, XAUTHORITY=desktop.xauthority, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
         self.stderr_path = os.path.join(scratch, "stderr.log")
         self.process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                         stderr=open(self.stderr_path, "w"), start_new_session=True)

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a window test inside the compositor of the wayland fixture: the runtime
+# directory it listens in is the one RECORD names (weston-fixture.sh).
+#   in-wayland.sh RECORD PROGRAM [ARGS...]
+set -euo pipefail
+record="$1"
+shift
+[[ -f "$record" ]] || { echo "no Wayland compositor: the wayland fixture (wayland_compositor_start) has not run" >&2; exit 1; }
+XDG_RUNTIME_DIR="$(cat "$record")"
+export XDG_RUNTIME_DIR
+exec "$@"

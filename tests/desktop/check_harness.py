@@ -1,0 +1,182 @@
+"""The desktop harness itself: it touches nothing of the machine's and uses only its own X server.
+
+    check_harness.py            runs the cases (unittest)
+
+As root, a check re-runs itself as an account that exists only for the run;
+the files that account hands back are read only when they are its own, and no
+fixed path in a shared folder is opened, even where a link has been planted.
+Each X server the harness starts is confirmed to be its own before use.
+"""
+
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import accounts  # noqa: E402
+import desktop  # noqa: E402
+
+HERE = Path(__file__).resolve()
+
+# Run as the account by rerun_as_account: says who it is, as the account's own processes see it.
+WHO_AM_I = """\
+import os, pwd, sys
+entry = pwd.getpwuid(os.getuid())
+open(sys.argv[3], "w").write(f"{entry.pw_name} {os.getuid()} {os.getgid()} {entry.pw_dir}")
+"""
+
+# Where the harness once kept a lock: a link planted there must not lead root anywhere.
+PLANTED = ".formkit-desktop-account.lock"
+
+
+def in_private_tmp(folder):
+    """Inside a mount namespace of its own with /tmp replaced by folder/tmp: rerun WHO_AM_I as the account."""
+    subprocess.run(["mount", "--bind", str(folder / "tmp"), "/tmp"], check=True)
+    job = Path(tempfile.mkdtemp())
+    job.chmod(0o755)
+    (job / "who.py").write_text(WHO_AM_I)
+    return desktop.rerun_as_account(str(job / "who.py"), "/bin/true", [("--out", "/tmp/who.txt")])
+
+
+def private_mounts():
+    """Whether this machine lets root make a mount namespace of its own (a container may not)."""
+    if not shutil.which("unshare"):
+        return False
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--", "true"],
+                          capture_output=True).returncode == 0
+
+
+class Account(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="harness-check-"))
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+
+    def test_files_handed_back(self):
+        """Only a regular file of the account's own, not a link or another's file, is copied back."""
+        me = os.getuid()
+        secret = self.scratch / "secret"
+        secret.write_bytes(b"root's\n")
+
+        def symlink(p):
+            p.symlink_to(secret)
+
+        def hardlink(p):
+            os.link(secret, p)
+
+        def fifo(p):
+            os.mkfifo(p)
+
+        def own(p):
+            p.write_bytes(b"the account's\n")
+
+        cases = [  # name, how the account leaves the file, whose it is meant to be, copied content or refused
+            ("its own file", own, me, b"the account's\n"),
+            ("nothing written", None, me, None),
+            ("a link to root's file", symlink, me, "refused"),
+            ("a hard link to root's file", hardlink, me, "refused"),
+            ("a pipe", fifo, me, "refused"),
+            ("another's file", own, me + 1, "refused"),
+        ]
+        for name, make, owner, expected in cases:
+            with self.subTest(name):
+                folder = Path(tempfile.mkdtemp(dir=self.scratch))
+                written, dest = folder / "out.png", folder / "copied" / "out.png"
+                if make:
+                    make(written)
+                if expected == "refused":
+                    with self.assertRaises(desktop.CheckFailed):
+                        desktop.copy_back(written, dest, owner)
+                    self.assertFalse(dest.exists())
+                elif expected is None:
+                    self.assertFalse(desktop.copy_back(written, dest, owner))
+                    self.assertFalse(dest.exists())
+                else:
+                    self.assertTrue(desktop.copy_back(written, dest, owner))
+                    self.assertEqual(dest.read_bytes(), expected)
+                self.assertEqual(secret.read_bytes(), b"root's\n")
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root re-runs a check as another account")
+    def test_rerun_as_account(self):
+        """As root, with a link planted in /tmp: the link leads nowhere and no account is added."""
+        if not private_mounts():
+            self.skipTest("no mount namespace of our own here (unshare --mount is refused)")
+        tmp = self.scratch / "tmp"
+        tmp.mkdir()
+        os.chmod(tmp, 0o1777)
+        victim = tmp / "victim"
+        victim.write_bytes(b"a file of root's that must keep its bytes\n")
+        (tmp / PLANTED).symlink_to("/tmp/victim")
+        before = {path: accounts.state(path) for path in accounts.DATABASES}
+
+        run = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
+                              sys.executable, "-B", str(HERE), "--in-private-tmp", str(self.scratch)],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+        self.assertEqual(victim.read_bytes(), b"a file of root's that must keep its bytes\n")
+        self.assertTrue((tmp / PLANTED).is_symlink())
+        self.assertEqual({path: accounts.state(path) for path in accounts.DATABASES}, before)
+        name, uid, gid, home = (tmp / "who.txt").read_text().split()
+        self.assertEqual(name, desktop.ACCOUNT)  # known to the account's processes...
+        self.assertNotEqual(int(uid), 0)
+        with self.assertRaises(KeyError):  # ...and to nothing else on the machine
+            pwd.getpwuid(int(uid))
+        self.assertEqual(int(gid), int(uid))
+        self.assertTrue(home.startswith("/tmp/"), home)
+
+
+class XServer(unittest.TestCase):
+    """A display is used only when the server there takes this run's cookie and refuses a client without it."""
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="harness-check-"))
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.procs = desktop.Processes(self.scratch, desktop.secrets.token_hex(8))
+        self.addCleanup(self.procs.stop_all)
+
+    def server(self, name, *options):
+        read_end, write_end = os.pipe()
+        self.procs.start(name, ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *options],
+                         os.environ, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        self.assertTrue(number, self.procs.log(name))
+        return ":" + number
+
+    def test_own_server(self):
+        ours, another = self.scratch / "ours", self.scratch / "another"
+        desktop.write_cookie(ours)
+        desktop.write_cookie(another)
+        no_cookie = self.scratch / "none"
+        no_cookie.touch()
+        cases = [  # name, the server's options, whether it is ours
+            ("the server given our cookie", ["-auth", str(ours)], True),
+            ("a server with another cookie", ["-auth", str(another)], False),
+            ("a server that lets anyone in", ["-ac"], False),
+        ]
+        for name, options, expected in cases:
+            with self.subTest(name):
+                display = self.server(name.replace(" ", "-"), *options)
+                self.assertEqual(desktop.x_server_is_ours(display, ours, no_cookie), expected)
+
+    def test_desktop_uses_its_own_display(self):
+        procs = desktop.Processes(self.scratch, self.procs.marker)
+        self.addCleanup(procs.stop_all)
+        home = self.scratch / "desk"
+        home.mkdir()
+        desk = desktop.Desktop(home, procs)
+        desk.display = desk._start_x_server()
+        env = desk.env()
+        self.assertTrue(desktop.x_server_is_ours(env["DISPLAY"], Path(env["XAUTHORITY"]), os.devnull))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--in-private-tmp":
+        sys.exit(in_private_tmp(Path(sys.argv[2])))
+    unittest.main(verbosity=2)
