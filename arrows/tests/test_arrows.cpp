@@ -130,37 +130,38 @@ private slots:
         QVERIFY((flags & Qt::WindowMinimizeButtonHint) && (flags & Qt::WindowMaximizeButtonHint));
     }
 
-    void titleRunsThroughFiftyColoursEveryMillisecond()
+    void titleStepsThroughAllFiftyColoursOnceAScreenRefresh()
     {
         Game g;
         // Before the first tick the title has the default text colour, as Label1 has.
         QCOMPARE(g.w.title.foreColor(), g.w.Label1.foreColor());
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 5);
-        QCOMPARE(g.w.title.foreColor(), rgb(5, 5, 250));
-        g.rt.clock.advance(48);
-        QCOMPARE(g.w.title.foreColor(), rgb(245, 245, 10));
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 250);
-        QCOMPARE(g.w.title.foreColor(), rgb(250, 250, 5));
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 5);
-        QCOMPARE(g.w.title.foreColor(), rgb(5, 5, 250));
-        // Round after round, every tick.
-        g.rt.clock.advance(50 * 20 + 25);
-        QCOMPARE(g.w.title.foreColor(), rgb(130, 130, 125));
-    }
-
-    void titleIsDrawnInItsLatestColour()
-    {
-        Game g;
-        g.rt.clock.advance(1000);
-        QCOMPARE(g.w.title.foreColor(), rgb(250, 250, 5));
-        // What the screen shows catches up within a refresh; the colour read never lags.
-        g.rt.clock.advance(1);
-        g.w.Timer3.setEnabled(false);
-        g.rt.clock.advance(100);
-        QCOMPARE(g.w.title.widget()->palette().color(QPalette::WindowText), rgb(5, 5, 250));
+        // Two whole runs, millisecond by millisecond: each change is the next colour,
+        // drawn at once, and stays at least one refresh of a 60 Hz screen.
+        std::vector<std::pair<std::int64_t, QColor>> changes;
+        QColor shown = g.w.title.foreColor();
+        while (g.rt.clock.now() < 2000) {
+            g.rt.clock.advance(1);
+            const QColor now = g.w.title.foreColor();
+            QCOMPARE(g.w.title.widget()->palette().color(QPalette::WindowText), now);
+            if (now != shown)
+                changes.emplace_back(g.rt.clock.now(), now);
+            shown = now;
+        }
+        QVERIFY(changes.size() >= 100);
+        QCOMPARE(changes[0].second, rgb(5, 5, 250));
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const int step = int(i % 50 + 1) * 5;
+            QCOMPARE(changes[i].second, rgb(step, step, 255 - step));
+            if (i > 0)
+                QVERIFY2(changes[i].first - changes[i - 1].first >= 17, qPrintable(QString::number(i)));
+        }
+        // A whole run of fifty colours lasts between half a second and a second.
+        const std::int64_t run = changes[50].first - changes[0].first;
+        QVERIFY2(run >= 500 && run <= 1000, qPrintable(QString::number(run)));
+        QCOMPARE(changes[49].second, rgb(250, 250, 5));
+        QCOMPARE(int(g.w.colourStep), int((changes.size() - 1) % 50 + 1) * 5);
+        // The table's interval stays as it is; only the pace of its ticks is the toolkit's.
+        QCOMPARE(g.w.Timer3.interval(), 1);
     }
 
     void startReadsTheLevelLeniently_data()
@@ -195,7 +196,7 @@ private slots:
     {
         QFETCH(int, modifiers);
         Game g;
-        g.rt.clock.advance(7);
+        g.rt.clock.advance(7 * kDrawPaceMs);
         g.press(Qt::Key_S, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(g.w.lv.caption(), QString("1"));
         QVERIFY(g.w.lv.visible() && g.w.lvlabel.visible() && g.w.yajirusi.visible() && g.w.nyuryoku.visible());
