@@ -40,11 +40,22 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text)
                                              owner ? owner->windowTitle() : QApplication::applicationName(), text,
                                              QMessageBox::Ok, owner);
     // Wide enough for the frame to show the title whole; text and button stay centred.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(messageBoxTitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid && label && grid->indexOf(label) >= 0) {
+        // The room goes to the text's own column, so that the text stays in the middle.
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        const QMargins margins = grid->contentsMargins();
+        const int room = messageBoxTitleRoom(box->windowTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), column);
         label->setAlignment(Qt::AlignCenter);
+        // The text's column starts after the room of an icon the box does not show:
+        // as much again on the right keeps the text in the middle of the box.
+        box->adjustSize();
+        grid->activate();
+        label->setContentsMargins(0, 0, std::max(0, label->x() - margins.left()), 0);
+    }
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
     return box;
