@@ -95,6 +95,12 @@ bool drawnInside(const Label& label)
             return false;
     return true;
 }
+// A rectangle of logical pixels in a picture of the given scale.
+QRect onImage(const QRectF& logical, qreal scale)
+{
+    return QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
+}
+
 // Columns of a part of a picture that hold ink: pixels other than the ground.
 std::vector<bool> inkColumns(const QImage& image, const QRect& part, QRgb ground)
 {
@@ -499,8 +505,10 @@ private slots:
         Label& row = g.w.yajirusi;
         const QRgb ground = row.backColor().rgb();
         g.rt.clock.advance(1000);
-        const QRect first = row.cellRect(0).toAlignedRect();
-        const QImage firstDrawn = row.widget()->grab().toImage().copy(first);
+        const QImage firstImage = row.widget()->grab().toImage();
+        const qreal scale = firstImage.devicePixelRatio();
+        const QRect first = onImage(row.cellRect(0), scale);
+        const QImage firstDrawn = firstImage.copy(first);
         g.rt.clock.advance(qint64(arrows - 1) * 1000);
         QCOMPARE(g.arrows(), arrows);
         // The first arrow is drawn where and as it was when it came.
@@ -512,7 +520,7 @@ private slots:
         row.setCaption(QString(arrows, kUp[0]));
         QImage image = row.widget()->grab().toImage();
         for (int i = 0; i < arrows; ++i)
-            QVERIFY2(inkHeight(image, row.cellRect(i).toAlignedRect(), ground) >= minHeight, qPrintable(QString::number(i)));
+            QVERIFY2(inkHeight(image, onImage(row.cellRect(i), scale), ground) >= minHeight * scale, qPrintable(QString::number(i)));
         QString wide;
         for (int i = 0; i < arrows; ++i)
             wide += (i % 2 ? kLeft : kRight);
@@ -520,8 +528,9 @@ private slots:
         image = row.widget()->grab().toImage();
         const int columns = int((arrows + lines - 1) / lines);
         for (int line = 0; line < lines; ++line) {
-            const QRect band = row.cellRect(line * columns).toAlignedRect().adjusted(0, 1, 0, -1);
-            const QRect part(row.widget()->contentsRect().left(), band.top(), row.widget()->contentsRect().width(), band.height());
+            const QRect band = onImage(row.cellRect(line * columns), scale).adjusted(0, 1, 0, -1);
+            const QRect inner = onImage(row.widget()->contentsRect(), scale);
+            const QRect part(inner.left(), band.top(), inner.width(), band.height());
             QCOMPARE(strokes(inkColumns(image, part, ground)), std::min(columns, arrows - line * columns));
         }
         // The lines fill the row's height.
@@ -560,7 +569,7 @@ private slots:
         const auto inkOf = [&](const QString& shown) {
             g.w.lv.setCaption(shown);
             const QImage image = g.w.centralWidget()->grab().toImage();
-            const QRect area = toPixels(g.w.lvlabel.rect()).united(toPixels(g.w.lv.rect()));
+            const QRect area = onImage(toPixels(g.w.lvlabel.rect()).united(toPixels(g.w.lv.rect())), image.devicePixelRatio());
             QRect lvInk, levelInk;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
@@ -574,15 +583,16 @@ private slots:
                 }
             return std::pair{lvInk, levelInk};
         };
+        const int scale = int(g.w.devicePixelRatio());
         const QRect one = inkOf("1").second;
         const auto [lvInk, levelInk] = inkOf(level);
-        const QRect box = toPixels(g.w.lv.rect());
+        const QRect box = onImage(toPixels(g.w.lv.rect()), scale);
         // Whole inside its box, clear of "Lv.", standing on the same baseline.
-        QVERIFY2(box.adjusted(1, 0, -1, 0).contains(levelInk), qPrintable(level));
-        QVERIFY2(levelInk.left() > lvInk.right() + 1, qPrintable(QString("%1 %2").arg(levelInk.left()).arg(lvInk.right())));
-        QVERIFY(std::abs(levelInk.bottom() - lvInk.bottom()) <= 1 || !fullHeight);
+        QVERIFY2(box.adjusted(scale, 0, -scale, 0).contains(levelInk), qPrintable(level));
+        QVERIFY2(levelInk.left() > lvInk.right() + scale, qPrintable(QString("%1 %2").arg(levelInk.left()).arg(lvInk.right())));
+        QVERIFY(std::abs(levelInk.bottom() - lvInk.bottom()) <= scale || !fullHeight);
         if (fullHeight)
-            QVERIFY2(std::abs(levelInk.top() - one.top()) <= 1 && std::abs(levelInk.bottom() - one.bottom()) <= 1,
+            QVERIFY2(std::abs(levelInk.top() - one.top()) <= scale && std::abs(levelInk.bottom() - one.bottom()) <= scale,
                      qPrintable(QString("%1..%2 for %3..%4").arg(levelInk.top()).arg(levelInk.bottom()).arg(one.top()).arg(one.bottom())));
     }
 

@@ -40,9 +40,17 @@ def sample_title(session, program, seconds=3.0):
     answers, as (time, colour) pairs."""
     app = App(session.desktop, program, "dido")
     window = app.window("dido")
-    x, y, w, h = find_node(app, window, TITLE).screen
+    find_node(app, window, TITLE)
+    # The whole window as the X server has it (the accessibility extents are logical
+    # pixels, not the screen's when the program is scaled): only the title takes these colours.
+    geometry = session.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^dido$", "getwindowgeometry"])
+    x, y = (int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
+    w, h = (int(v) for v in geometry.split("Geometry:")[1].split()[0].split("x"))
     screen = xdisplay.Display(session.desktop.display)
     root = screen.screen().root
+    # Only what lies on the screen can be read.
+    w = min(w, screen.screen().width_in_pixels - x)
+    h = min(h, screen.screen().height_in_pixels - y)
 
     def grab(rx, ry, rw, rh):
         data = root.get_image(rx, ry, rw, rh, X.ZPixmap, 0xFFFFFFFF).data
