@@ -492,6 +492,8 @@ private slots:
         QTest::addColumn<int>("minHeight");
         QTest::newRow("level 1") << "1" << 5 << 1 << 25;
         QTest::newRow("level 30") << "30" << 34 << 1 << 25;
+        // Too many for one line of arrows at half their width or more: two lines.
+        QTest::newRow("level 36") << "36" << 40 << 2 << 14;
         QTest::newRow("level 99") << "99" << 103 << 2 << 14;
     }
     void turnKeepsEveryArrowInPlaceAndTheAnswerUnderIt()

@@ -92,9 +92,12 @@ CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QS
                 break;
             --grid.stretch;
         }
-        if (best.cells == 0 || std::min(grid.stretch, kNarrowest) * grid.pixelSize > std::min(best.stretch, kNarrowest) * best.pixelSize)
+        // Faces shrink as lines are added: the first grid wide enough is the largest.
+        if (grid.stretch >= kNarrowest)
+            return grid;
+        if (best.cells == 0 || grid.stretch * grid.pixelSize > best.stretch * best.pixelSize)
             best = grid;
-        if (grid.stretch >= kNarrowest || pixels <= 2)
+        if (pixels <= 2)
             break;
     }
     return best;
