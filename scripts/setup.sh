@@ -25,6 +25,9 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
   # The exit tests close each window as a window manager does (WM_DELETE_WINDOW).
   packages+=(python3-xlib)
+  # Message boxes are checked in the frames of two window managers; titles are
+  # measured in DejaVu Sans Bold.
+  packages+=(openbox xfwm4 fonts-dejavu-core)
 fi
 
 installed() { [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" == installed ]]; }

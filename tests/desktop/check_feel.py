@@ -3,8 +3,9 @@
 """What a player sees on a real X server, measured from outside.
 
   check_feel.py title PROGRAM        dido's title: its colour, sampled on the screen
-  check_feel.py message-box PROGRAM  dido's "Next!" box under openbox: wide enough
-                                     for the window manager to show its title
+  check_feel.py message-box PROGRAM [openbox|xfwm4]
+                                     dido's "Next!" box under a window manager: wide
+                                     enough for the manager to show its title
   check_feel.py shot NAME PROGRAM OUT_DIR
                                      a picture of play for docs/screenshots:
                                      dido-level30, dido-level99, dido-message-box,
@@ -106,15 +107,23 @@ def check_title(session, program):
 
 # ------------------------------------------------------------------ the message box under a window manager
 
-def start_openbox(session):
-    session.desktop.procs.start("openbox", ["openbox", "--sm-disable"], session.desktop.env())
-    wait_for("openbox", lambda: "window id" in session.desktop.run(
+# Each window manager as it starts with no settings of its own, and the size of its title face.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], 8),
+    "xfwm4": (["xfwm4", "--compositor=off", "--sm-client-disable"], 9),
+}
+
+
+def start_window_manager(session, name):
+    argv, _ = WINDOW_MANAGERS[name]
+    session.desktop.procs.start(name, argv, session.desktop.env())
+    wait_for(name, lambda: "window id" in session.desktop.run(
         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], may_fail=True), timeout=10)
 
 
-def title_text_width(session, title):
-    """The width of a title in openbox's default title face (sans bold 8 pt at 96 dpi)."""
-    out = subprocess.run(["convert", "-font", "DejaVu-Sans-Bold", "-pointsize", str(8 * 96 / 72), f"label:{title}",
+def title_text_width(title, points):
+    """The width of a title in a bold sans face at this size (96 dpi), as window managers draw titles."""
+    out = subprocess.run(["convert", "-font", "DejaVu-Sans-Bold", "-pointsize", str(points * 96 / 72), f"label:{title}",
                           "-format", "%w", "info:"], capture_output=True, text=True, check=True, timeout=10).stdout
     return int(out)
 
@@ -155,22 +164,22 @@ def message_box_window(session):
     return wid, sizes[wid]
 
 
-def check_message_box(session, program, screenshot=None):
-    start_openbox(session)
+def check_message_box(session, program, screenshot=None, manager="openbox"):
+    start_window_manager(session, manager)
     play_to_next(session, program)
     wid, (width, height) = message_box_window(session)
     out = session.desktop.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], may_fail=True)
-    check("=" in out, f"openbox gave the box no frame: {out!r}")
+    check("=" in out, f"{manager} gave the box no frame: {out!r}")
     left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
-    # openbox's title bar: the icon, the title and three buttons of about the bar's height, with padding.
-    needed = title_text_width(session, "dido") + 4 * top + 2 * 8
+    # The title bar: an icon, the title and three buttons of about the bar's height, with padding.
+    needed = title_text_width("dido", WINDOW_MANAGERS[manager][1]) + 4 * top + 2 * 8
     check(width + left + right >= needed,
           f"the box is {width} x {height} px ({width + left + right} px with its frame); "
           f"its title needs {needed} px beside the frame's buttons")
     if screenshot:
         # With the window manager's frame around it.
         session.desktop.run(["import", "-frame", "-window", wid, str(screenshot)])
-    print(f"message box: {width} x {height} px, frame {left + right + width} px wide, title needs {needed} px")
+    print(f"message box under {manager}: {width} x {height} px, frame {left + right + width} px wide, title needs {needed} px")
 
 
 # ------------------------------------------------------------------ pictures of play
@@ -251,8 +260,10 @@ def main():
         if args.what == "shot":
             name, program, out = args.args
             SHOTS[name](session, program, Path(out) / f"{name}.png")
+        elif args.what == "title":
+            check_title(session, args.args[0])
         else:
-            {"title": check_title, "message-box": check_message_box}[args.what](session, args.args[0])
+            check_message_box(session, args.args[0], manager=args.args[1] if len(args.args) > 1 else "openbox")
 
 
 if __name__ == "__main__":
