@@ -1,5 +1,6 @@
 #include "arrowrules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace arrows {
@@ -31,6 +32,13 @@ QString arrowOfKey(int keyCode)
 int nextColourStep(int colourStep) { return (colourStep >= 250 ? 0 : colourStep) + 5; }
 
 QColor titleColour(int colourStep) { return QColor(colourStep, colourStep, 255 - colourStep); }
+
+int turnLength(double level)
+{
+    // Beyond any level a game can reach; keeps the conversion defined.
+    constexpr double kLongest = 1e6;
+    return int(std::clamp(std::ceil(level + 4), 1.0, kLongest));
+}
 
 bool sequenceComplete(qsizetype length, double level)
 {

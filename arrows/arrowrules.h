@@ -22,6 +22,9 @@ int nextColourStep(int colourStep);
 /// The title's colour at a step: from (5,5,250) through greys to (250,250,5).
 QColor titleColour(int colourStep);
 
+/// How many arrows a turn at a level shows: level + 4 rounded up, and at least one.
+int turnLength(double level);
+
 /// Whether a sequence of this many arrows is complete at a level: at least
 /// level + 4 arrows, and never fewer than one.
 bool sequenceComplete(qsizetype length, double level);

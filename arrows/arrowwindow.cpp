@@ -2,6 +2,10 @@
 
 #include "arrowrules.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 namespace arrows {
 
 using namespace formkit;
@@ -9,30 +13,37 @@ using namespace formkit;
 namespace {
 const QColor kWhite = rgb(255, 255, 255);
 const QColor kGrey = rgb(100, 100, 100);
+// Clear pixels between the level's digits and "Lv." or the edge of its box.
+constexpr int kLevelGap = 3;
 }  // namespace
 
 ArrowWindow::ArrowWindow(Runtime runtime)
     : Form(runtime, {.caption = "dido", .clientWidth = 10050, .clientHeight = 5415, .keyPreview = true}),
-      Timer3(*this, {.interval = 1, .enabled = true}),
+      // A tick a millisecond could not be seen: the title steps once a screen refresh,
+      // through every one of its colours in under a second.
+      Timer3(*this, {.interval = 1, .enabled = true, .drawPaced = true}),
       Timer2(*this, {.interval = 1000}),
       Text1(*this, {.text = "1", .rect = {9240, 4830, 495, 330}, .font = FontSpec{11.25, true}, .align = Qt::AlignRight, .maxLength = 2}),
       Timer1(*this, {.interval = 1000}),
       lvlabel(*this, {.caption = "Lv.", .rect = {7440, 360, 975, 735}, .font = FontSpec{36}, .visible = false}),
       Label1(*this, {.caption = "Lv.", .rect = {8880, 4920, 360, 240}, .font = FontSpec{12, true}, .back = kWhite, .autoSize = true}),
-      // The title changes colour every millisecond; drawing it every other screen
-      // refresh keeps the title screen light on the processor.
       title(*this, {.caption = "push \"S\"key!!", .rect = {5520, 3360, 4155, 720}, .font = FontSpec{36}, .back = kWhite,
-                    .autoSize = true, .colourDrawFrames = 2}),
-      // Levels such as 0.5 or 100 are wider than the box: shown whole in a smaller face.
+                    .autoSize = true}),
       lv(*this, {.caption = "00", .rect = {8280, 360, 975, 735}, .font = FontSpec{36, true, true}, .fore = rgb(0, 0, 255),
-                 .visible = false, .align = Qt::AlignHCenter, .showWhole = true}),
-      // A long sequence wraps and shrinks so that every arrow stays in sight.
+                 .visible = false, .align = Qt::AlignHCenter}),
+      // Each turn lays its arrows out in a grid of its own (layOutTurn); an answer
+      // longer than the grid wraps and shrinks so that every arrow stays in sight.
       nyuryoku(*this, {.caption = "", .rect = {120, 4200, 9855, 615}, .font = FontSpec{26.25, true}, .back = rgb(192, 192, 192),
                        .border = true, .visible = false, .showWhole = true}),
       yajirusi(*this, {.caption = "\u2191\u2193\u2192\u2190", .rect = {120, 2040, 9735, 615}, .font = FontSpec{24}, .back = kWhite,
                        .border = true, .visible = false, .showWhole = true})
 {
     setFocusOrder({&Text1});
+    // Levels of two digits and more are narrowed, at full height on the baseline of
+    // "Lv.", clear of its ink where the two boxes overlap.
+    const QFontMetricsF lvText(lvlabel.widget()->font());
+    const int lvTextEnds = toPixels(lvlabel.rect()).left() + int(std::ceil(lvText.boundingRect(lvlabel.caption()).right()));
+    lv.setNarrowFit(NarrowFit{.left = std::max(0, lvTextEnds - toPixels(lv.rect()).left()) + kLevelGap, .right = kLevelGap});
     Timer3.onTick = [this] { Timer3_Tick(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
     Timer2.onTick = [this] { Timer2_Tick(); };
@@ -87,10 +98,24 @@ void ArrowWindow::start()
     lvlabel.setVisible(true);
     // Read now, in the key-down, before the S itself reaches the box.
     lv.setNumber(lenientNumber(Text1.text()));
+    layOutTurn();
     Timer1.setEnabled(true);
     setBackColor(kGrey);
     lv.setBackColor(kGrey);
     lvlabel.setBackColor(kGrey);
+}
+
+void ArrowWindow::layOutTurn()
+{
+    // The turn's length is known as it begins: its arrows keep their places and sizes
+    // from the first to the end of the recall, and the n-th answer arrow stands under
+    // the n-th shown one. The grid is made for the narrower row, in the bolder face.
+    const QRect shown = yajirusi.widget()->contentsRect();
+    const QRect typed = nyuryoku.widget()->contentsRect();
+    const QSizeF box(std::min(shown.width(), typed.width()), std::min(shown.height(), typed.height()));
+    const CellGrid grid = cellGrid(turnLength(lv.number()), box, FontSpec{24, true}, arrowText(1) + arrowText(2) + arrowText(3) + arrowText(4));
+    yajirusi.setCellGrid(grid);
+    nyuryoku.setCellGrid(grid);
 }
 
 void ArrowWindow::Timer1_Tick()
@@ -135,6 +160,7 @@ void ArrowWindow::judge()
     yajirusi.setCaption({});
     if (right)
         lv.setNumber(lv.number() + 1);
+    layOutTurn();
     nyuryoku.setBackColor(rgb(0, 0, 0));
     yajirusi.setBackColor(kWhite);
     // Nothing runs while the box is up; the next turn's first arrow comes a second after it.

@@ -40,6 +40,7 @@ private:
     void Timer1_Tick();
     void Timer2_Tick();
     void start();
+    void layOutTurn();
     void typeArrow(int keyCode);
     void judge();
 };

@@ -55,3 +55,22 @@ for name in "${names[@]}"; do
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
 done
+
+# Pictures of play, made with the desktop checks' helpers, each on a desktop of its
+# own and all at once (dido at level 99 takes about two minutes to show its 103 arrows):
+# dido at levels 30 and 99 and its message box under openbox, Pelkora on 4 4 4 and 8 8 8.
+declare -A plays=([dido]="dido-level30 dido-level99 dido-message-box" [Pelkora]="Pelkora-444 Pelkora-888")
+pids=()
+for name in "${names[@]}"; do
+  exe="$build/${folder[$name]:-none}/$name"
+  [[ -x "$exe" ]] || continue
+  for shot in ${plays[$name]:-}; do
+    /usr/bin/python3 -B "$root/tests/desktop/check_feel.py" shot "$shot" "$exe" "$out" >/dev/null &
+    pids+=("$!:$shot")
+  done
+done
+failed=0
+for entry in "${pids[@]}"; do
+  if wait "${entry%%:*}"; then echo "saved docs/screenshots/${entry#*:}.png"; else echo "no picture ${entry#*:}" >&2; failed=1; fi
+done
+exit "$failed"

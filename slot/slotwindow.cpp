@@ -7,18 +7,26 @@ namespace slot {
 using namespace formkit;
 
 namespace {
-// Our gothic's digits are a little wider than the reels were drawn for: narrowed
-// and centred, each digit shows whole.
-constexpr FontSpec kReelFont{.points = 72, .stretch = 88};
+// Our gothic's digits are wider than the reels were drawn for: the face is narrowed
+// until every digit, centred, keeps kReelClear pixels from each border (one more
+// for the soft edge of the glyphs).
+constexpr int kReelClear = 2;
+constexpr Rect kReel1{840, 240, 720, 1455};
+FontSpec reelFont()
+{
+    const FontSpec face{.points = 72};
+    const int inner = toPixels(kReel1).width() - 2;  // inside the single-line border
+    return FontSpec{.points = 72, .stretch = stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
+}
 constexpr FontSpec kNumberFont{15.75};
 }  // namespace
 
 SlotWindow::SlotWindow(Runtime runtime)
     : Form(runtime, {.caption = "スロット", .clientWidth = 4680, .clientHeight = 4755, .maximizeBox = false}),
       mnu(*this, "役(click)"),
-      Label1(*this, {.caption = "0", .rect = {840, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
-      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
-      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = kReelFont, .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label1(*this, {.caption = "0", .rect = kReel1, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
       Command1(*this, {.caption = "停", .rect = {840, 1920, 615, 495}, .visible = false}),
       Command2(*this, {.caption = "停", .rect = {1973, 1920, 615, 495}, .visible = false}),
       Command3(*this, {.caption = "停", .rect = {3053, 1920, 615, 495}, .visible = false}),

@@ -95,6 +95,44 @@ bool drawnInside(const Label& label)
             return false;
     return true;
 }
+// A rectangle of logical pixels in a picture of the given scale.
+QRect onImage(const QRectF& logical, qreal scale)
+{
+    return QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
+}
+
+// Columns of a part of a picture that hold ink: pixels other than the ground.
+std::vector<bool> inkColumns(const QImage& image, const QRect& part, QRgb ground)
+{
+    std::vector<bool> ink(std::size_t(image.width()), false);
+    for (int x = part.left(); x <= part.right(); ++x)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            if (image.pixel(x, y) != ground)
+                ink[std::size_t(x)] = true;
+    return ink;
+}
+
+// How many separate strokes a line of a row shows: runs of ink columns with clear columns between.
+int strokes(const std::vector<bool>& ink)
+{
+    int runs = 0;
+    for (std::size_t x = 0; x < ink.size(); ++x)
+        runs += ink[x] && (x == 0 || !ink[x - 1]);
+    return runs;
+}
+
+// The rows an up arrow's ink takes in its cell.
+int inkHeight(const QImage& image, const QRect& cell, QRgb ground)
+{
+    int top = -1, bottom = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.pixel(x, y) != ground) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
 }  // namespace
 
 class ArrowsTest : public QObject {
@@ -130,37 +168,38 @@ private slots:
         QVERIFY((flags & Qt::WindowMinimizeButtonHint) && (flags & Qt::WindowMaximizeButtonHint));
     }
 
-    void titleRunsThroughFiftyColoursEveryMillisecond()
+    void titleStepsThroughAllFiftyColoursOnceAScreenRefresh()
     {
         Game g;
         // Before the first tick the title has the default text colour, as Label1 has.
         QCOMPARE(g.w.title.foreColor(), g.w.Label1.foreColor());
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 5);
-        QCOMPARE(g.w.title.foreColor(), rgb(5, 5, 250));
-        g.rt.clock.advance(48);
-        QCOMPARE(g.w.title.foreColor(), rgb(245, 245, 10));
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 250);
-        QCOMPARE(g.w.title.foreColor(), rgb(250, 250, 5));
-        g.rt.clock.advance(1);
-        QCOMPARE(int(g.w.colourStep), 5);
-        QCOMPARE(g.w.title.foreColor(), rgb(5, 5, 250));
-        // Round after round, every tick.
-        g.rt.clock.advance(50 * 20 + 25);
-        QCOMPARE(g.w.title.foreColor(), rgb(130, 130, 125));
-    }
-
-    void titleIsDrawnInItsLatestColour()
-    {
-        Game g;
-        g.rt.clock.advance(1000);
-        QCOMPARE(g.w.title.foreColor(), rgb(250, 250, 5));
-        // What the screen shows catches up within a refresh; the colour read never lags.
-        g.rt.clock.advance(1);
-        g.w.Timer3.setEnabled(false);
-        g.rt.clock.advance(100);
-        QCOMPARE(g.w.title.widget()->palette().color(QPalette::WindowText), rgb(5, 5, 250));
+        // Two whole runs, millisecond by millisecond: each change is the next colour,
+        // drawn at once, and stays at least one refresh of a 60 Hz screen.
+        std::vector<std::pair<std::int64_t, QColor>> changes;
+        QColor shown = g.w.title.foreColor();
+        while (g.rt.clock.now() < 2000) {
+            g.rt.clock.advance(1);
+            const QColor now = g.w.title.foreColor();
+            QCOMPARE(g.w.title.widget()->palette().color(QPalette::WindowText), now);
+            if (now != shown)
+                changes.emplace_back(g.rt.clock.now(), now);
+            shown = now;
+        }
+        QVERIFY(changes.size() >= 100);
+        QCOMPARE(changes[0].second, rgb(5, 5, 250));
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const int step = int(i % 50 + 1) * 5;
+            QCOMPARE(changes[i].second, rgb(step, step, 255 - step));
+            if (i > 0)
+                QVERIFY2(changes[i].first - changes[i - 1].first >= 17, qPrintable(QString::number(i)));
+        }
+        // A whole run of fifty colours lasts between half a second and a second.
+        const std::int64_t run = changes[50].first - changes[0].first;
+        QVERIFY2(run >= 500 && run <= 1000, qPrintable(QString::number(run)));
+        QCOMPARE(changes[49].second, rgb(250, 250, 5));
+        QCOMPARE(int(g.w.colourStep), int((changes.size() - 1) % 50 + 1) * 5);
+        // The table's interval stays as it is; only the pace of its ticks is the toolkit's.
+        QCOMPARE(g.w.Timer3.interval(), 1);
     }
 
     void startReadsTheLevelLeniently_data()
@@ -195,7 +234,7 @@ private slots:
     {
         QFETCH(int, modifiers);
         Game g;
-        g.rt.clock.advance(7);
+        g.rt.clock.advance(7 * kDrawPaceMs);
         g.press(Qt::Key_S, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(g.w.lv.caption(), QString("1"));
         QVERIFY(g.w.lv.visible() && g.w.lvlabel.visible() && g.w.yajirusi.visible() && g.w.nyuryoku.visible());
@@ -443,6 +482,120 @@ private slots:
         g.press(Qt::Key_Space);
         QCOMPARE(g.w.lv.caption(), QString("100"));
         QVERIFY(drawnInside(g.w.lv));
+    }
+
+    void turnKeepsEveryArrowInPlaceAndTheAnswerUnderIt_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("arrows");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("minHeight");
+        QTest::newRow("level 1") << "1" << 5 << 1 << 25;
+        QTest::newRow("level 30") << "30" << 34 << 1 << 25;
+        // Too many for one line of arrows at half their width or more: two lines.
+        QTest::newRow("level 36") << "36" << 40 << 2 << 14;
+        QTest::newRow("level 99") << "99" << 103 << 2 << 14;
+    }
+    void turnKeepsEveryArrowInPlaceAndTheAnswerUnderIt()
+    {
+        QFETCH(QString, level);
+        QFETCH(int, arrows);
+        QFETCH(int, lines);
+        QFETCH(int, minHeight);
+        Game g;
+        g.startAt(level);
+        Label& row = g.w.yajirusi;
+        const QRgb ground = row.backColor().rgb();
+        g.rt.clock.advance(1000);
+        const QImage firstImage = row.widget()->grab().toImage();
+        const qreal scale = firstImage.devicePixelRatio();
+        const QRect first = onImage(row.cellRect(0), scale);
+        const QImage firstDrawn = firstImage.copy(first);
+        g.rt.clock.advance(qint64(arrows - 1) * 1000);
+        QCOMPARE(g.arrows(), arrows);
+        // The first arrow is drawn where and as it was when it came.
+        QCOMPARE(row.widget()->grab().toImage().copy(first), firstDrawn);
+
+        // Worst cases drawn in the turn's grid: all up arrows for the height, and
+        // alternating right and left arrows, whose ink is widest, for the space between.
+        const QString shown = g.sequence();
+        row.setCaption(QString(arrows, kUp[0]));
+        QImage image = row.widget()->grab().toImage();
+        for (int i = 0; i < arrows; ++i)
+            QVERIFY2(inkHeight(image, onImage(row.cellRect(i), scale), ground) >= minHeight * scale, qPrintable(QString::number(i)));
+        QString wide;
+        for (int i = 0; i < arrows; ++i)
+            wide += (i % 2 ? kLeft : kRight);
+        row.setCaption(wide);
+        image = row.widget()->grab().toImage();
+        const int columns = int((arrows + lines - 1) / lines);
+        for (int line = 0; line < lines; ++line) {
+            const QRect band = onImage(row.cellRect(line * columns), scale).adjusted(0, 1, 0, -1);
+            const QRect inner = onImage(row.widget()->contentsRect(), scale);
+            const QRect part(inner.left(), band.top(), inner.width(), band.height());
+            QCOMPARE(strokes(inkColumns(image, part, ground)), std::min(columns, arrows - line * columns));
+        }
+        // The lines fill the row's height.
+        QVERIFY(row.cellRect(arrows - 1).bottom() >= row.widget()->contentsRect().bottom() - 2);
+        row.setCaption(shown);
+
+        // The answer's n-th arrow stands under the n-th shown one, in the same size.
+        g.rt.clock.advance(3000);
+        g.answer(g.sequence());
+        const QPoint shownAt = row.widget()->mapTo(&g.w, QPoint(0, 0));
+        const QPoint typedAt = g.w.nyuryoku.widget()->mapTo(&g.w, QPoint(0, 0));
+        for (int i = 0; i < arrows; ++i) {
+            const QRectF a = row.cellRect(i).translated(shownAt);
+            const QRectF b = g.w.nyuryoku.cellRect(i).translated(typedAt);
+            QCOMPARE(b.left(), a.left());
+            QCOMPARE(b.width(), a.width());
+        }
+    }
+
+    void levelStandsAtFullHeightOnTheBaselineOfLv_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("fullHeight");
+        for (const char* l : {"1", "9", "30", "99"})
+            QTest::newRow(l) << l << true;
+        for (const char* l : {"100", "0.5", "-3", "12345"})
+            QTest::newRow(l) << l << false;
+    }
+    void levelStandsAtFullHeightOnTheBaselineOfLv()
+    {
+        QFETCH(QString, level);
+        QFETCH(bool, fullHeight);
+        Game g;
+        g.startAt("1");
+        // Ink of the two labels, told apart by colour: "Lv." in the text colour, the level in blue.
+        const auto inkOf = [&](const QString& shown) {
+            g.w.lv.setCaption(shown);
+            const QImage image = g.w.centralWidget()->grab().toImage();
+            const QRect area = onImage(toPixels(g.w.lvlabel.rect()).united(toPixels(g.w.lv.rect())), image.devicePixelRatio());
+            QRect lvInk, levelInk;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c == rgb(100, 100, 100))
+                        continue;
+                    if (c.blue() > c.red() + 40)
+                        levelInk |= QRect(x, y, 1, 1);
+                    else if (c.red() < 60)
+                        lvInk |= QRect(x, y, 1, 1);
+                }
+            return std::pair{lvInk, levelInk};
+        };
+        const int scale = int(g.w.devicePixelRatio());
+        const QRect one = inkOf("1").second;
+        const auto [lvInk, levelInk] = inkOf(level);
+        const QRect box = onImage(toPixels(g.w.lv.rect()), scale);
+        // Whole inside its box, clear of "Lv.", standing on the same baseline.
+        QVERIFY2(box.adjusted(scale, 0, -scale, 0).contains(levelInk), qPrintable(level));
+        QVERIFY2(levelInk.left() > lvInk.right() + scale, qPrintable(QString("%1 %2").arg(levelInk.left()).arg(lvInk.right())));
+        QVERIFY(std::abs(levelInk.bottom() - lvInk.bottom()) <= scale || !fullHeight);
+        if (fullHeight)
+            QVERIFY2(std::abs(levelInk.top() - one.top()) <= scale && std::abs(levelInk.bottom() - one.bottom()) <= scale,
+                     qPrintable(QString("%1..%2 for %3..%4").arg(levelInk.top()).arg(levelInk.bottom()).arg(one.top()).arg(one.bottom())));
     }
 
     void arrowLayoutFollowsItsTable_data()

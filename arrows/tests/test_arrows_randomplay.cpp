@@ -244,8 +244,9 @@ public:
         const QString box = w.Text1.text();
 
         if (!started) {
-            // The title screen: only the animation runs, one colour step a millisecond.
-            const int step = now == 0 ? 0 : int((now - 1) % 50 + 1) * 5;
+            // The title screen: only the animation runs, one colour step a screen refresh.
+            const std::int64_t ticks = now / kDrawPaceMs;
+            const int step = ticks == 0 ? 0 : int((ticks - 1) % 50 + 1) * 5;
             if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible()
                 || !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || box.size() > 2)
                 return QStringLiteral("title screen: timers %1%2%3, answer open %4, level shown %5, box shown %6 "

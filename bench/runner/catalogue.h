@@ -27,7 +27,7 @@ inline const std::vector<Game>& games()
         {"Pelkora", "slot", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
         {"roded", "typing", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
         {"dozi", "swatter", {{"game", "during a game", 3.0}}, "between", "between games"},
-        {"dido", "arrows", {{"title", "title screen (1 ms animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
+        {"dido", "arrows", {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
     };
     return all;
 }

@@ -93,11 +93,21 @@ public:
     using QLabel::QLabel;
     std::function<void()> clicked;
     bool showWhole = false;
+    std::optional<CellGrid> grid;
+    std::optional<NarrowFit> narrowFit;
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
         const QRect box = contentsRect();
+        if (grid && !text().isEmpty() && text().size() <= grid->columns * grid->lines) {
+            paintCells(*grid);
+            return;
+        }
+        if (narrowFit && !text().isEmpty()) {
+            paintNarrowed(*narrowFit);
+            return;
+        }
         if (!showWhole || text().isEmpty() || inkWidth(font()) <= box.width()) {
             QLabel::paintEvent(e);
             return;
@@ -141,6 +151,59 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         painter.setClipRect(box);
         layout.draw(&painter, box.topLeft() + QPointF(leftOverhang, 0));
+    }
+
+    // One character a cell, each in the middle of its cell, in the grid's face.
+    void paintCells(const CellGrid& cells)
+    {
+        QFont face = font();
+        face.setPixelSize(cells.pixelSize);
+        face.setStretch(cells.stretch);
+        const QFontMetricsF metrics(face);
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.setFont(face);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.setClipRect(box);
+        const QString shown = text();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const QRectF cell = cells.cell(int(i)).translated(box.topLeft());
+            const QString c = shown.mid(i, 1);
+            const QPointF pen(cell.left() + (cell.width() - metrics.horizontalAdvance(c)) / 2,
+                              cell.top() + (cell.height() - metrics.height()) / 2 + metrics.ascent());
+            painter.drawText(pen, c);
+        }
+    }
+
+    // The caption at its full height on its own baseline, narrowed until its ink fits
+    // between the margins; past half width it shrinks too, on the same baseline.
+    void paintNarrowed(const NarrowFit& fit)
+    {
+        const QRect box = contentsRect();
+        const double room = box.width() - fit.left - fit.right;
+        const QString shown = text();
+        QFont face = font();
+        const double baseline = box.top() + QFontMetricsF(face).ascent();
+        const auto inkOf = [&](const QFont& f) { return QFontMetricsF(f).boundingRect(shown); };
+        int stretch = 100;
+        while (stretch > 50 && inkOf(face).width() > room)
+            face.setStretch(--stretch);
+        while (face.pixelSize() > 1 && inkOf(face).width() > room)
+            face.setPixelSize(face.pixelSize() - 1);
+        const QRectF ink = inkOf(face);
+        double x = box.left() + fit.left - ink.left();
+        const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignHCenter)
+            x += (room - ink.width()) / 2;
+        else if (h & Qt::AlignRight)
+            x += room - ink.width();
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.setFont(face);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setClipRect(box);
+        painter.drawText(QPointF(x, baseline), shown);
     }
 
     // The width the caption's ink takes in a face, overhangs of slanted glyphs included.
@@ -255,6 +318,24 @@ void Label::drawPendingColours()
         p.setColor(QPalette::WindowText, *std::exchange(pendingFore_, std::nullopt));
     if (p != label_->palette())
         label_->setPalette(p);
+}
+
+void Label::setCellGrid(const std::optional<CellGrid>& grid)
+{
+    static_cast<ClickLabel*>(label_)->grid = grid;
+    label_->update();
+}
+
+QRectF Label::cellRect(int index) const
+{
+    const auto& grid = static_cast<const ClickLabel*>(label_)->grid;
+    return grid ? grid->cell(index).translated(label_->contentsRect().topLeft()) : QRectF();
+}
+
+void Label::setNarrowFit(const std::optional<NarrowFit>& fit)
+{
+    static_cast<ClickLabel*>(label_)->narrowFit = fit;
+    label_->update();
 }
 
 void Label::setAutoSize(bool on)
@@ -406,7 +487,8 @@ Timer::Timer(Form& form, const TimerSpec& settings)
           if (enabled_ && onTick)
               onTick();
       })),
-      interval_(settings.interval)
+      interval_(settings.interval),
+      drawPaced_(settings.drawPaced)
 {
     setEnabled(settings.enabled);
 }
@@ -425,10 +507,12 @@ void Timer::setInterval(int ms)
     restart();
 }
 
+int Timer::tickEvery() const { return drawPaced_ ? std::max(interval_, kDrawPaceMs) : interval_; }
+
 void Timer::restart()
 {
     if (enabled_ && interval_ > 0)
-        driver_->start(interval_);
+        driver_->start(tickEvery());
     else
         driver_->stop();
 }

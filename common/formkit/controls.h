@@ -58,6 +58,12 @@ protected:
     bool enabled_ = true;
 };
 
+/// Room a caption's ink keeps from a label's left and right edges, in pixels.
+struct NarrowFit {
+    int left = 0;
+    int right = 0;
+};
+
 struct LabelSpec {
     QString caption;
     Rect rect;
@@ -99,6 +105,16 @@ public:
     /// On: the size follows the caption. Off: it stays as it is.
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
+
+    /// Draws the caption one character a cell of a fixed grid, so that each keeps its
+    /// place and size while the caption grows; a caption longer than the grid, or
+    /// none, is drawn as without it. Only the drawing changes.
+    void setCellGrid(const std::optional<CellGrid>& grid);
+    /// Where the character at an index is drawn, in pixels from the label's corner; empty without a grid.
+    QRectF cellRect(int index) const;
+    /// Draws every caption at the font's height on its baseline, narrowed just enough
+    /// for its ink to fit between the margins (shrunk as well past half width).
+    void setNarrowFit(const std::optional<NarrowFit>& fit);
 
     /// Replaces the font (the size follows when auto-size is on).
     void setFont(const QFont& font);
@@ -224,9 +240,16 @@ private:
     QPointer<QAction> action_;
 };
 
+/// The pace of a timer that only changes what is drawn: at most one tick a screen
+/// refresh (a little over one refresh of a 60 Hz screen), so that every tick is seen.
+constexpr int kDrawPaceMs = 17;
+
 struct TimerSpec {
     int interval = 0;  ///< milliseconds
     bool enabled = false;
+    /// For a timer that only animates what is drawn: an interval shorter than
+    /// kDrawPaceMs ticks every kDrawPaceMs. Timers that pace the game keep their interval.
+    bool drawPaced = false;
 };
 
 /// A timer on its window's time source: the first tick one interval after
@@ -241,6 +264,9 @@ public:
     /// Enabling an enabled timer changes nothing; disabling stops it.
     void setEnabled(bool enabled);
     int interval() const { return interval_; }
+    /// The time between two ticks as they come: the interval, or kDrawPaceMs for a
+    /// draw-paced timer whose interval is shorter.
+    int tickEvery() const;
     /// A new interval restarts a running timer.
     void setInterval(int ms);
 
@@ -250,6 +276,7 @@ private:
     void restart();
     std::unique_ptr<TimerDriver> driver_;
     int interval_;
+    bool drawPaced_;
     bool enabled_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 namespace formkit {
@@ -25,6 +27,80 @@ QFont gothic(const FontSpec& settings)
         font.setStretch(settings.stretch);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin)
+{
+    const auto fits = [&](int stretch) {
+        FontSpec narrowed = face;
+        narrowed.stretch = stretch;
+        const QFontMetricsF metrics(gothic(narrowed));
+        for (const QString& text : texts) {
+            const QRectF ink = metrics.boundingRect(text);
+            const double pen = (width - metrics.horizontalAdvance(text)) / 2;
+            if (pen + ink.left() < margin || pen + ink.right() > width - margin)
+                return false;
+        }
+        return true;
+    };
+    int stretch = face.stretch;
+    while (stretch > 1 && !fits(stretch))
+        --stretch;
+    return stretch;
+}
+
+QRectF CellGrid::cell(int index) const
+{
+    return QRectF((index % columns) * pitchX, (index / columns) * pitchY, pitchX, pitchY);
+}
+
+CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QString& characters, double gapPixels)
+{
+    // Narrower than half its width a character is hard to tell apart: take another line first.
+    constexpr int kNarrowest = 50;
+    cells = std::max(1, cells);
+    const int designPixels = gothic(design).pixelSize();
+    CellGrid best;
+    for (int lines = 1; lines <= cells; ++lines) {
+        CellGrid grid{.cells = cells, .columns = (cells + lines - 1) / lines, .lines = lines};
+        grid.pitchY = box.height() / lines;
+        FontSpec face = design;
+        int pixels = designPixels;
+        for (; pixels > 1; --pixels) {
+            face.points = pixels * 3.0 / 4.0;
+            if (QFontMetricsF(gothic(face)).height() <= grid.pitchY)
+                break;
+        }
+        face.points = pixels * 3.0 / 4.0;
+        grid.pixelSize = pixels;
+        const QFontMetricsF metrics(gothic(face));
+        double advance = 0, ink = 0;
+        for (QChar c : characters) {
+            advance = std::max(advance, metrics.horizontalAdvance(c));
+            ink = std::max(ink, metrics.boundingRect(c).width());
+        }
+        grid.pitchX = std::min(advance, box.width() / grid.columns);
+        // A character's ink narrowed to leave the gap within its cell.
+        grid.stretch = ink <= 0 ? 100 : std::clamp(int(std::floor(100 * (grid.pitchX - gapPixels) / ink)), 1, 100);
+        while (grid.stretch > 1) {
+            face.stretch = grid.stretch;
+            const QFontMetricsF narrowed(gothic(face));
+            double widest = 0;
+            for (QChar c : characters)
+                widest = std::max(widest, narrowed.boundingRect(c).width());
+            if (widest <= grid.pitchX - gapPixels)
+                break;
+            --grid.stretch;
+        }
+        // Faces shrink as lines are added: the first grid wide enough is the largest.
+        if (grid.stretch >= kNarrowest)
+            return grid;
+        if (best.cells == 0 || grid.stretch * grid.pixelSize > best.stretch * best.pixelSize)
+            best = grid;
+        if (pixels <= 2)
+            break;
+    }
+    return best;
 }
 
 QFont defaultWindowFont() { return gothic(9.0); }

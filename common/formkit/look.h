@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRectF>
+#include <QStringList>
 #include <QString>
 
 namespace formkit {
@@ -45,6 +47,31 @@ inline QFont gothic(double points, bool bold = false, bool italic = false)
 {
     return gothic(FontSpec{points, bold, italic});
 }
+
+/// The largest stretch, from the face's own down to 1 %, at which each text, placed
+/// by its advance in the middle of a box width pixels wide, keeps its ink margin
+/// pixels clear of both sides of the box.
+int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin);
+
+/// A fixed layout for up to `cells` characters of one row: as few lines and as large
+/// a face as fit the box, each character in a cell of its own, so that a character
+/// keeps its place and size while the text grows. Pixels, from the box's corner.
+struct CellGrid {
+    int cells = 0;
+    int columns = 1;
+    int lines = 1;
+    double pitchX = 0;   ///< width of a cell
+    double pitchY = 0;   ///< height of a line
+    int pixelSize = 0;   ///< face height
+    int stretch = 100;   ///< face width, percent
+    /// Where character `index` is drawn.
+    QRectF cell(int index) const;
+};
+
+/// The grid for `cells` characters in a box: the largest face, at most the design
+/// face's size, whose lines fill the box's height and whose characters (any of
+/// `characters`) keep at least gapPixels of clear space between neighbours.
+CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QString& characters, double gapPixels = 2);
 
 /// The font of a window that sets none: the gothic face at 9 pt.
 QFont defaultWindowFont();

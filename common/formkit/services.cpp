@@ -1,8 +1,12 @@
 #include "services.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 
 namespace formkit {
@@ -19,11 +23,47 @@ float Generator::next()
     return float(engine_() >> 40) * (1.0f / 16777216.0f);
 }
 
+int messageBoxTitleRoom(const QString& title)
+{
+    // Window managers draw titles in a bold face of about the desktop's size, beside
+    // an icon and up to three buttons (minimise, maximise, close) as tall as the bar.
+    QFont face = QApplication::font();
+    face.setBold(true);
+    const QFontMetrics metrics(face);
+    const int button = std::max(24, 2 * metrics.height());
+    return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.height();
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon,
+                                             owner ? owner->windowTitle() : QApplication::applicationName(), text,
+                                             QMessageBox::Ok, owner);
+    // Wide enough for the frame to show the title whole; text and button stay centred.
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid && label && grid->indexOf(label) >= 0) {
+        // The room goes to the text's own column, so that the text stays in the middle.
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        const QMargins margins = grid->contentsMargins();
+        const int room = messageBoxTitleRoom(box->windowTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), column);
+        label->setAlignment(Qt::AlignCenter);
+        // The text's column starts after the room of an icon the box does not show:
+        // as much again on the right keeps the text in the middle of the box.
+        box->adjustSize();
+        grid->activate();
+        label->setContentsMargins(0, 0, std::max(0, label->x() - margins.left()), 0);
+    }
+    if (auto* buttons = box->findChild<QDialogButtonBox*>())
+        buttons->setCenterButtons(true);
+    return box;
+}
+
 void QtServices::messageBox(QWidget* owner, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, owner ? owner->windowTitle() : QApplication::applicationName(), text,
-                    QMessageBox::Ok, owner);
-    box.exec();
+    makeMessageBox(owner, text)->exec();
 }
 
 void QtServices::beep() { QApplication::beep(); }

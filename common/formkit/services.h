@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <random>
 
+class QMessageBox;
 class QWidget;
 
 namespace formkit {
@@ -35,6 +37,13 @@ public:
 private:
     std::mt19937_64 engine_{0};
 };
+
+/// The width in pixels a window manager needs to show a box's title whole in its frame.
+int messageBoxTitleRoom(const QString& title);
+
+/// The modal box the real services show: the text, one OK button, the owner's title,
+/// and at least messageBoxTitleRoom() wide.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text);
 
 /// The real services over Qt.
 class QtServices final : public Services {

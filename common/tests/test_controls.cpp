@@ -2,7 +2,12 @@
 #include "formkit/singlewindow.h"
 #include "testing/gametest.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QMenuBar>
 
 using namespace formkit;
@@ -315,6 +320,42 @@ private slots:
         QCOMPARE(built, 2);
         second.window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dido") << "dido" << "Next!";
+        QTest::newRow("roded") << "roded" << "Game Over";
+        QTest::newRow("long title") << "a title that is long" << "!";
+    }
+    void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.setWindowTitle(title);
+        w.show();
+        const auto box = makeMessageBox(&w, text);
+        box->show();
+        QCOMPARE(box->windowTitle(), title);
+        // The title in a bold face beside room for three buttons of at least 20 pixels.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 3 * 20,
+                 qPrintable(QString::number(box->width())));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label && label->text() == text);
+        QFontMetrics metrics(label->font());
+        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                metrics.size(0, text), label->contentsRect());
+        QVERIFY(std::abs(label->mapTo(box.get(), drawn.center()).x() - box->width() / 2) <= 3);
+        const auto buttons = box->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), qsizetype(1));
+        QVERIFY(std::abs(buttons[0]->mapTo(box.get(), buttons[0]->rect().center()).x() - box->width() / 2) <= 3);
+        box->close();
     }
 
     void virtualKeyCodesAreTheSystemOnes_data()

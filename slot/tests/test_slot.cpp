@@ -51,6 +51,37 @@ struct Game {
 class SlotTest : public QObject {
     Q_OBJECT
 private slots:
+    void everyDigitStandsClearOfItsReelsBorders_data()
+    {
+        QTest::addColumn<int>("digit");
+        for (int d = 1; d <= 9; ++d)
+            QTest::newRow(qPrintable(QString::number(d))) << d;
+    }
+    void everyDigitStandsClearOfItsReelsBorders()
+    {
+        QFETCH(int, digit);
+        Game g;
+        g.spinTo(digit, digit, digit);
+        QCOMPARE(g.reels(), QString(3, QChar('0' + digit)));
+        // Inside the one-pixel border, two pixels (scaled) of white on every side.
+        for (const Label* reel : {&g.w.Label1, &g.w.Label2, &g.w.Label3}) {
+            const QImage image = reel->widget()->grab().toImage();
+            const int scale = int(image.devicePixelRatio());
+            const int border = scale, clear = 2 * scale;
+            int inked = 0;
+            for (int y = border; y < image.height() - border; ++y)
+                for (int x = border; x < image.width() - border; ++x) {
+                    const bool white = image.pixelColor(x, y) == rgb(255, 255, 255);
+                    inked += !white;
+                    const bool nearEdge = x < border + clear || x >= image.width() - border - clear ||
+                                          y < border + clear || y >= image.height() - border - clear;
+                    QVERIFY2(white || !nearEdge, qPrintable(QString("ink at %1,%2 of %3 x %4").arg(x).arg(y)
+                                                                 .arg(image.width()).arg(image.height())));
+                }
+            QVERIFY(inked > 0);
+        }
+    }
+
     void windowOpensReadyWithReelsOneTwoThree()
     {
         Game g;
