@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Types into roded through a real input method, fcitx5 with Mozc, and reads the
-window from outside: the start word typed in romaji, converted and committed
-starts the game; a composition still open changes nothing; a row's word typed
-the same way scores.
+"""Types into roded through a real input method, fcitx5 or ibus with Mozc, and
+reads the window from outside: the start word typed in romaji, converted and
+committed starts the game; a composition still open changes nothing; a row's word
+typed the same way scores.
 
-    check_input_method.py PROGRAM [--screenshot FILE]
+    check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE]
 
 Started by root, it runs itself again as an ordinary account (Mozc refuses root).
 """
@@ -16,6 +16,7 @@ import sys
 import tables
 from check_windows import check_rows_playing, names_of
 from desktop import (App, Atspi, CheckFailed, Player, Session, check, pixels_differing, rerun_as_account, run_check, wait_for)
+from ibus import IBus
 from inputmethod import Fcitx
 from romaji import ROMAJI
 from windowcheck import wait_table
@@ -26,6 +27,7 @@ START_ROMAJI = "suta-to"
 # change, type_word walks on through the candidates.
 NOT_FIRST = {"焼却", "殺陣"}
 MAX_CANDIDATE = 5
+INPUT_METHODS = {"fcitx5": Fcitx, "ibus": IBus}
 
 
 class Box:
@@ -50,9 +52,9 @@ class Box:
         return wait_for(what, drawn, timeout=5, interval=0.1)
 
 
-def candidate_window(desktop):
+def candidate_window(desktop, window_class):
     """The input method's candidate window, when it is shown: its x, y, width, height."""
-    found = desktop.run(["xdotool", "search", "--onlyvisible", "--class", "fcitx"], may_fail=True).split()
+    found = desktop.run(["xdotool", "search", "--onlyvisible", "--class", window_class], may_fail=True).split()
     for window in found:
         geometry = dict(line.split("=", 1) for line in desktop.run(
             ["xdotool", "getwindowgeometry", "--shell", window]).split())
@@ -67,7 +69,7 @@ def union(a, b):
     return (x, y, max(a[0] + a[2], b[0] + b[2]) - x, max(a[1] + a[3], b[1] + b[3]) - y)
 
 
-def check_start(session, app, window, player, box, screenshot):
+def check_start(session, im, app, window, player, box, screenshot):
     waiting = tables.TYPING
     empty = box.grab()
 
@@ -75,7 +77,7 @@ def check_start(session, app, window, player, box, screenshot):
     # and the game takes no notice.
     player.type(START_ROMAJI)
     composing = box.wait_drawn_unlike(empty, "the composition drawn in the box")
-    beside = wait_for("the candidate window", lambda: candidate_window(session.desktop), timeout=5)
+    beside = wait_for("the candidate window", lambda: candidate_window(session.desktop, im.candidate_class), timeout=5)
     wait_table(app, window, waiting, "while the start word is being composed", timeout=2)
     if screenshot:
         session.desktop.screenshot(screenshot, union(app.read(window).screen, beside))
@@ -141,31 +143,35 @@ def check_scoring(app, window, player, box, match):
           f"the rows matched by {word} are at {now}, not back from {lefts} to the left edge")
 
 
-def run(program, screenshot):
+def run(program, im_name, screenshot):
     with Session() as session:
-        im = Fcitx(session.desktop)
+        im = INPUT_METHODS[im_name](session.desktop)
         im.start()
-        app = App(session.desktop, program, "roded", QT_IM_MODULE="fcitx")
+        app = App(session.desktop, program, "roded", **im.app_env())
         player = Player(session.desktop)
         window = app.window(tables.TYPING.caption)
         match = wait_table(app, window, tables.TYPING, "as it opens")
         player.focus("roded")
         im.wait_active()
         box = Box(session, match)
-        match = check_start(session, app, window, player, box, screenshot)
+        match = check_start(session, im, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
-    print("roded: the start word and a row's word typed through fcitx5 and Mozc start the game and score")
+        im.stop()
+    print(f"roded: the start word and a row's word typed through {im_name} and Mozc start the game and score")
 
 
-def main():
+def main(im_name=None, script=__file__):
+    """The check; an entry script for one input method passes its name and its own file."""
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
+    parser.add_argument("--im", choices=sorted(INPUT_METHODS), default=im_name or "fcitx5")
     parser.add_argument("--screenshot", help="where to save the window with a composition open")
     args = parser.parse_args()
     if os.geteuid() == 0:
+        # Run again as an account, by the same entry script: it knows its input method.
         outputs = [("--screenshot", args.screenshot)] if args.screenshot else []
-        sys.exit(rerun_as_account(__file__, args.program, outputs))
-    run(args.program, args.screenshot)
+        sys.exit(rerun_as_account(script, args.program, outputs))
+    run(args.program, args.im, args.screenshot)
 
 
 if __name__ == "__main__":

@@ -38,6 +38,9 @@ DISABLED_ADDONS = "wayland,waylandim,kimpanel,notificationitem,notifications,ibu
 
 
 class Fcitx:
+    name = "fcitx5"
+    candidate_class = "fcitx"
+
     def __init__(self, desktop):
         self.desktop = desktop
         self.config = desktop.home / ".config"
@@ -68,6 +71,13 @@ class Fcitx:
                 raise CheckFailed(f"fcitx5 ended with status {self.fcitx.returncode}: {procs.log('fcitx5')}")
             return self.desktop.bus_has_name("org.fcitx.Fcitx5") and "Loaded addon mozc" in procs.log("fcitx5")
         wait_for("fcitx5 with Mozc loaded", fcitx_ready, timeout=timeout)
+
+    def app_env(self):
+        """What the game is started with to reach this fcitx5."""
+        return {"QT_IM_MODULE": "fcitx"}
+
+    def stop(self):
+        pass
 
     def remote(self, *args):
         return self.desktop.run(["fcitx5-remote", *args]).strip()
