@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -327,8 +330,58 @@ QString OptionButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- TextBox
 
+namespace {
+// A line edit that knows whether an input method is composing in it, and that can
+// end the composition itself before the program writes it.
+class ComposingEdit final : public QLineEdit {
+public:
+    ComposingEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+
+    // Writing the box ends a composition open in it. fcitx5 commits it at once,
+    // nested, before the text is replaced; ibus commits it only after the write,
+    // and the box would be filled again with it. Committed here first, it is a
+    // change like any commit under every input method, and then it is replaced;
+    // the late commit of the same text that ibus still sends is dropped.
+    void commitComposition()
+    {
+        if (preedit_.isEmpty() || !hasFocus())
+            return;
+        const QString composed = preedit_;
+        QGuiApplication::inputMethod()->commit();
+        committed_ = composed;
+    }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const bool repeat =
+            !committed_.isEmpty() && e->preeditString().isEmpty() && e->commitString() == committed_;
+        if (!e->preeditString().isEmpty() || repeat)
+            committed_.clear();
+        if (repeat)
+            return;
+        preedit_ = e->preeditString();
+        QLineEdit::inputMethodEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        committed_.clear();
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        preedit_.clear();
+    }
+
+private:
+    QString preedit_;
+    QString committed_;
+};
+}  // namespace
+
 TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
-    : Control(parent, new QLineEdit(settings.text, parent.inner()), settings.rect),
+    : Control(parent, new ComposingEdit(settings.text, parent.inner()), settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);
@@ -347,7 +400,11 @@ TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
 
 QString TextBox::text() const { return edit_->text(); }
 
-void TextBox::setText(const QString& text) { edit_->setText(text); }
+void TextBox::setText(const QString& text)
+{
+    static_cast<ComposingEdit*>(edit_)->commitComposition();
+    edit_->setText(text);
+}
 
 // ---------------------------------------------------------------- PictureBox
 

@@ -12,6 +12,7 @@ Started by root, it runs itself again as an ordinary account (Mozc refuses root)
 import argparse
 import os
 import sys
+import time
 
 import tables
 from check_windows import check_rows_playing, names_of
@@ -71,7 +72,7 @@ def union(a, b):
 
 def check_start(session, im, app, window, player, box, screenshot):
     waiting = tables.TYPING
-    empty = box.grab()
+    empty = box.empty = box.grab()
 
     # Composing: the reading shows in the box with the candidate window beside it,
     # and the game takes no notice.
@@ -143,6 +144,29 @@ def check_scoring(app, window, player, box, match):
           f"the rows matched by {word} are at {now}, not back from {lefts} to the left edge")
 
 
+def check_miss_while_composing(app, window, player, box, match, empty):
+    """A miss empties the box also while the player is composing: whatever the input
+    method commits as the game writes the box is judged and goes with it."""
+    score, lives = names_of(app, window, match, ["Label3", "hp"])
+    shown = {match[r].acc.get_name() for r in tables.ROWS}
+    # にほん is no word of the table, in kana or converted (日本 is not 日本語).
+    reading = "nihonn"
+    check(not shown & {"日本", "にほん"}, f"rows {shown} show the word that was to match none")
+    before = box.grab()
+    player.type(reading)
+    box.wait_drawn_unlike(before, f"{reading} composed")
+    wait_for("a row reaching the end line", lambda: names_of(app, window, match, ["hp"])[0] != lives, timeout=30)
+    # An input method that commits late does so as soon as the tick is over: give it time.
+    time.sleep(1.0)
+    text = app.read(window) and match["Text1"].text
+    now_score, now_lives = names_of(app, window, match, ["Label3", "hp"])
+    # Rows that started together may miss one after the other: one life or more.
+    check(text == "" and now_score == score and len(now_lives) < len(lives),
+          f"after a miss with {reading} composed: box {text!r}, score {now_score} (was {score}), lives {now_lives!r}")
+    # Nothing is left composing either: the box is drawn as empty as at the start.
+    check(pixels_differing(box.grab(), empty) < 60, "after the miss the box still shows a composition")
+
+
 def run(program, im_name, screenshot):
     with Session() as session:
         im = INPUT_METHODS[im_name](session.desktop)
@@ -156,8 +180,9 @@ def run(program, im_name, screenshot):
         box = Box(session, match)
         match = check_start(session, im, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
+        check_miss_while_composing(app, window, player, box, match, box.empty)
         im.stop()
-    print(f"roded: the start word and a row's word typed through {im_name} and Mozc start the game and score")
+    print(f"roded: the start word and a row's word typed through {im_name} and Mozc start the game and score; a miss empties the box while composing")
 
 
 def main(im_name=None, script=__file__):
