@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "tip.h"
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -347,19 +349,25 @@ public:
         if (preedit_.isEmpty() || !hasFocus())
             return;
         const QString composed = preedit_;
+        ending_ = true;
+        committedNested_ = false;
         QGuiApplication::inputMethod()->commit();
-        committed_ = composed;
+        ending_ = false;
+        // Only an input method that committed it just now can send it again.
+        committed_ = committedNested_ ? composed : QString();
     }
 
 protected:
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        const bool repeat =
-            !committed_.isEmpty() && e->preeditString().isEmpty() && e->commitString() == committed_;
+        const bool repeat = !ending_ && !committed_.isEmpty() && e->preeditString().isEmpty() &&
+                            e->commitString() == committed_;
         if (!e->preeditString().isEmpty() || repeat)
             committed_.clear();
         if (repeat)
             return;
+        if (ending_ && !e->commitString().isEmpty())
+            committedNested_ = true;
         preedit_ = e->preeditString();
         QLineEdit::inputMethodEvent(e);
     }
@@ -377,6 +385,8 @@ protected:
 private:
     QString preedit_;
     QString committed_;
+    bool ending_ = false;
+    bool committedNested_ = false;
 };
 }  // namespace
 
@@ -399,6 +409,21 @@ TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
 }
 
 QString TextBox::text() const { return edit_->text(); }
+
+void TextBox::showTip(const QString& text)
+{
+    if (!tip_)
+        tip_ = new Tip(edit_);
+    tip_->showText(text);
+}
+
+void TextBox::hideTip()
+{
+    if (tip_)
+        tip_->hide();
+}
+
+QString TextBox::tip() const { return tip_ && tip_->isVisible() ? tip_->text() : QString(); }
 
 void TextBox::setText(const QString& text)
 {
