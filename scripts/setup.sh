@@ -21,8 +21,9 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   packages+=(desktop-file-utils appstream librsvg2-bin weston)
   packages+=(xvfb xauth xdotool x11-utils imagemagick)
   # The desktop checks (tests/desktop): a session bus, the accessibility bus and
-  # its Python bindings, and fcitx5 with Mozc to type Japanese into roded.
-  packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
+  # its Python bindings, and fcitx5 with Mozc to type Japanese into roded; ibus
+  # with Mozc too, as GNOME brings it (Qt's ibus plugin is part of Qt itself).
+  packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc)
   # The exit tests close each window as a window manager does (WM_DELETE_WINDOW).
   packages+=(python3-xlib)
 fi

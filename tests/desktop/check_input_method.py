@@ -4,7 +4,7 @@ reads the window from outside: the start word typed in romaji, converted and
 committed starts the game; a composition still open changes nothing; a row's word
 typed the same way scores.
 
-    check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE]
+    check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE] [--hint-screenshot FILE]
 
 Started by root, it runs itself again as an ordinary account (Mozc refuses root).
 """
@@ -68,6 +68,43 @@ def candidate_window(desktop, window_class):
 def union(a, b):
     x, y = min(a[0], b[0]), min(a[1], b[1])
     return (x, y, max(a[0] + a[2], b[0] + b[2]) - x, max(a[1] + a[3], b[1] + b[3]) - y)
+
+
+def shown_tip(app, window):
+    """The program's other showing window, the tip at the box: its name and place."""
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    for i in range(acc_app.get_child_count()):
+        child = acc_app.get_child_at_index(i)
+        if child is None or child.get_name() == tables.TYPING.caption:
+            continue
+        if child.get_state_set().contains(Atspi.StateType.SHOWING):
+            ext = child.get_extents(Atspi.CoordType.SCREEN)
+            return child.get_name(), (ext.x, ext.y, ext.width, ext.height)
+    return None
+
+
+def check_hint_with_input_method_off(session, im, app, window, player, match, screenshot):
+    """With the input method off the start word arrives as romaji: a tip just below the box
+    names the key that switches it on, the window stays as its table has it, and the tip
+    goes at the next change of the box."""
+    im.switch_off()
+    player.type(START_ROMAJI)
+    typed = tables.TYPING.with_rows(Text1={"text": START_ROMAJI})
+    wait_table(app, window, typed, f"with {START_ROMAJI} typed with the input method off", timeout=5)
+    text, rect = wait_for("the tip at the box", lambda: shown_tip(app, window), timeout=5)
+    check(text == f"日本語入力がオフです。{im.switch_key} でオンにしてね", f"the tip says {text!r}")
+    bx, by, bw, bh = match["Text1"].screen
+    check(rect[0] == bx and by + bh <= rect[1] <= by + bh + 6, f"the tip is at {rect}, the box at {match['Text1'].screen}")
+    wait_table(app, window, typed, "with the tip shown", timeout=2)
+    if screenshot:
+        session.desktop.screenshot(screenshot, union(app.read(window).screen, rect))
+    player.key("BackSpace")
+    wait_for("the tip gone after the next change", lambda: shown_tip(app, window) is None or None, timeout=5)
+    player.key("ctrl+a", "BackSpace")
+    wait_table(app, window, tables.TYPING, "with the box emptied again", timeout=5)
+    im.switch_on()
+    im.wait_active()
 
 
 def check_start(session, im, app, window, player, box, screenshot):
@@ -163,11 +200,13 @@ def check_miss_while_composing(app, window, player, box, match, empty):
     # Rows that started together may miss one after the other: one life or more.
     check(text == "" and now_score == score and len(now_lives) < len(lives),
           f"after a miss with {reading} composed: box {text!r}, score {now_score} (was {score}), lives {now_lives!r}")
-    # Nothing is left composing either: the box is drawn as empty as at the start.
-    check(pixels_differing(box.grab(), empty) < 60, "after the miss the box still shows a composition")
+    # Nothing is left composing either: the box is drawn as empty as at the start,
+    # but for the caret, which may blink.
+    differing = pixels_differing(box.grab(), empty)
+    check(differing <= 150, f"after the miss the box still shows a composition ({differing} pixels unlike the empty box)")
 
 
-def run(program, im_name, screenshot):
+def run(program, im_name, screenshot, hint_screenshot):
     with Session() as session:
         im = INPUT_METHODS[im_name](session.desktop)
         im.start()
@@ -177,12 +216,14 @@ def run(program, im_name, screenshot):
         match = wait_table(app, window, tables.TYPING, "as it opens")
         player.focus("roded")
         im.wait_active()
+        check_hint_with_input_method_off(session, im, app, window, player, match, hint_screenshot)
         box = Box(session, match)
         match = check_start(session, im, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
         check_miss_while_composing(app, window, player, box, match, box.empty)
         im.stop()
-    print(f"roded: the start word and a row's word typed through {im_name} and Mozc start the game and score; a miss empties the box while composing")
+    print(f"roded: with {im_name} off, romaji brings the tip naming {im.switch_key}; with Mozc on, the start word and "
+          "a row's word start the game and score; a miss empties the box while composing")
 
 
 def main(im_name=None, script=__file__):
@@ -191,12 +232,14 @@ def main(im_name=None, script=__file__):
     parser.add_argument("program")
     parser.add_argument("--im", choices=sorted(INPUT_METHODS), default=im_name or "fcitx5")
     parser.add_argument("--screenshot", help="where to save the window with a composition open")
+    parser.add_argument("--hint-screenshot", help="where to save the window with the tip at the box")
     args = parser.parse_args()
     if os.geteuid() == 0:
         # Run again as an account, by the same entry script: it knows its input method.
-        outputs = [("--screenshot", args.screenshot)] if args.screenshot else []
+        outputs = [(option, file) for option, file in (("--screenshot", args.screenshot),
+                                                      ("--hint-screenshot", args.hint_screenshot)) if file]
         sys.exit(rerun_as_account(script, args.program, outputs))
-    run(args.program, args.im, args.screenshot)
+    run(args.program, args.im, args.screenshot, args.hint_screenshot)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ from desktop import CheckFailed, wait_for
 MOZC_SERVER = "/usr/lib/mozc/mozc_server"
 MOZC_RENDERER = "/usr/lib/mozc/mozc_renderer"
 ENGINE = "mozc-jp"
+# The plain keyboard engine that Super+Space switches to and from under GNOME.
+KEYBOARD = "xkb:us::eng"
 
 # Mozc's ibus engine as it ships, but switched on in every new field: otherwise it
 # starts in direct input and romaji stays Latin.
@@ -36,6 +38,7 @@ class IBus:
     qt_im_module = "ibus"
     # The candidate window is Mozc's own renderer under ibus, fcitx5's under fcitx5.
     candidate_class = "mozc_renderer"
+    switch_key = "Super+Space"
 
     def __init__(self, desktop):
         self.desktop = desktop
@@ -80,20 +83,30 @@ class IBus:
             return self.ibus("address", may_fail=True).strip() == self.address
         wait_for("ibus-daemon", daemon_ready, timeout=timeout)
 
-        # `ibus engine NAME` may exit 1 with nothing said though it worked: ask again.
-        def engine_selected():
-            self.ibus("engine", ENGINE, may_fail=True)
-            return self.ibus("engine", may_fail=True).strip() == ENGINE
-        wait_for(f"the {ENGINE} engine selected", engine_selected, timeout=timeout, interval=0.3)
+        self.select(ENGINE, timeout)
 
     def ibus(self, *args, may_fail=False):
         return self.desktop.run(["ibus", *args], may_fail=may_fail, GSETTINGS_BACKEND="memory",
                                 IBUS_ADDRESS=self.address)
 
+    def select(self, engine, timeout=10.0):
+        # `ibus engine NAME` may exit 1 with nothing said though it worked: ask again.
+        def selected():
+            self.ibus("engine", engine, may_fail=True)
+            return self.ibus("engine", may_fail=True).strip() == engine
+        wait_for(f"the {engine} engine selected", selected, timeout=timeout, interval=0.3)
+
     def wait_active(self, timeout=10.0):
         """Until the focused field has Mozc as its engine."""
         wait_for(f"{ENGINE} active in the focused field",
                  lambda: self.ibus("engine", may_fail=True).strip() == ENGINE, timeout=timeout)
+
+    def switch_off(self):
+        """The plain keyboard instead of Mozc, as Super+Space switches under GNOME."""
+        self.select(KEYBOARD)
+
+    def switch_on(self):
+        self.select(ENGINE)
 
     def stop(self):
         # Told to quit first, so that it ends its engines itself; the session ends the rest.

@@ -40,6 +40,7 @@ DISABLED_ADDONS = "wayland,waylandim,kimpanel,notificationitem,notifications,ibu
 class Fcitx:
     name = "fcitx5"
     candidate_class = "fcitx"
+    switch_key = "Ctrl+Space"
 
     def __init__(self, desktop):
         self.desktop = desktop
@@ -78,6 +79,14 @@ class Fcitx:
 
     def stop(self):
         pass
+
+    def switch_off(self):
+        """The focused field back to plain keys, as Ctrl+Space does."""
+        self.remote("-c")
+        wait_for("fcitx5 switched off", lambda: self.remote() == "1", timeout=5)
+
+    def switch_on(self):
+        self.remote("-o")
 
     def remote(self, *args):
         return self.desktop.run(["fcitx5-remote", *args]).strip()
