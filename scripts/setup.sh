@@ -11,9 +11,14 @@ build="${GAMES_BUILD_DIR:-$root/build}"
 # Building and playing: compiler, CMake, Qt 6 Widgets, a Japanese gothic font,
 # the Qt 6 frontend of fcitx5 so the Japanese input method reaches the games,
 # Qt's own texts in Japanese, Qt's Wayland platform, and dpkg-dev for the
-# Debian package (scripts/package.sh).
-packages=(g++ make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
-          qt6-translations-l10n qt6-wayland dpkg-dev)
+# Debian package (scripts/package.sh) with file, which its shared-library
+# dependencies are read with. CXX=clang++ builds with clang instead of g++.
+case "$(basename "${CXX:-g++}")" in
+  clang++*) compiler=clang ;;
+  *) compiler=g++ ;;
+esac
+packages=("$compiler" make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
+          qt6-translations-l10n qt6-wayland dpkg-dev file)
 if [[ "${1:-}" == "--for-tests" ]]; then
   shift
   # The validators of the menu entries and metadata, the SVG renderer the icon

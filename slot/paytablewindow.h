@@ -6,6 +6,8 @@
 namespace slot {
 
 class PaytableWindow : public formkit::Form {
+    Q_OBJECT  // so that the tests can find the one open paytable among the window's children
+
 public:
     explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
 

@@ -32,7 +32,7 @@ Qt::Key keyFor(QChar arrow)
 struct Game {
     TestRuntime rt;
     ArrowWindow w{rt.runtime()};
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
     {

@@ -112,7 +112,7 @@ struct Game {
     ArrowWindow w{rt.runtime()};
     OpenComposition composition;
     QString boxBeforeKey;
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
     {
@@ -196,7 +196,7 @@ struct Snapshot {
 
 class Checker {
 public:
-    explicit Checker(Game& g) : g(g)
+    explicit Checker(Game& game) : g(game)
     {
         g.rt.services.whileMessageShown = [this](const QString&) {
             ArrowWindow& w = this->g.w;

@@ -12,7 +12,7 @@ public:
     {
         // The default coarse timers may fire up to 5 % early; the games count ticks.
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(onTick)] { tick(); });
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [tick = std::move(onTick)] { tick(); });
     }
     void start(int intervalMs) override { timer_.start(intervalMs); }
     void stop() override { timer_.stop(); }

@@ -27,6 +27,8 @@ void clickAt(QWidget* widget, QPoint point);
 void commitText(QWidget* box, const QString& text);
 /// Text an input method is composing and has not committed yet.
 void composeText(QWidget* box, const QString& preedit);
+/// Shows a window and, on a real window system, waits until it is exposed.
+void showWindow(QWidget& window);
 /// What the event loop does between a player's actions: posted events, then the paint.
 void letWindowDraw(QWidget* window);
 

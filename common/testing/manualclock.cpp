@@ -6,9 +6,9 @@ namespace formkit::testing {
 
 class ManualClock::Driver final : public TimerDriver {
 public:
-    Driver(ManualClock& clock, std::function<void()> onTick) : clock(&clock), tick(std::move(onTick))
+    Driver(ManualClock& owner, std::function<void()> onTick) : clock(&owner), tick(std::move(onTick))
     {
-        clock.timers_.push_back(this);
+        owner.timers_.push_back(this);
     }
     ~Driver() override
     {

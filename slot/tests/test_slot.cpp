@@ -18,7 +18,7 @@ constexpr int kTick = 65;
 struct Game {
     TestRuntime rt;
     SlotWindow w{rt.runtime()};
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     QString reels() const { return w.Label1.caption() + w.Label2.caption() + w.Label3.caption(); }
     std::vector<const OptionButton*> shownOptions() const

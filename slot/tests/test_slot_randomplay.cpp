@@ -61,7 +61,7 @@ int expectedPayout(int d1, int d2, int d3, int bet)
 
 class Checker {
 public:
-    explicit Checker(SlotWindow& w) : w(w) {}
+    explicit Checker(SlotWindow& window) : w(window) {}
 
     std::optional<QString> check()
     {
@@ -136,7 +136,7 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
 {
     TestRuntime rt;
     SlotWindow w(rt.runtime());
-    w.show();
+    showWindow(w);
     Checker checker(w);
     Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4, &w.Option1,
                            &w.Option2,  &w.Option3,  &w.Option4,  &w.Option5};
@@ -191,7 +191,7 @@ private slots:
         const Replay failsOnSecondCharge = [](const std::vector<Action>& actions) -> std::optional<Failure> {
             TestRuntime rt;
             SlotWindow w(rt.runtime());
-            w.show();
+            showWindow(w);
             Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4};
             for (std::size_t i = 0; i < actions.size(); ++i) {
                 if (actions[i].kind == ClickControl && actions[i].a < 4)

@@ -25,7 +25,7 @@ const float kAlmostOne = std::nextafter(1.0f, 0.0f);
 struct Game {
     TestRuntime rt;
     SwatterWindow w{rt.runtime()};
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     std::vector<Label*> targets() { return {&w.Label1, &w.Label2, &w.Label3}; }
     int shownTargets()

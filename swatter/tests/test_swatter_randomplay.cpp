@@ -99,7 +99,7 @@ struct Game {
     TestRuntime rt;
     SwatterWindow w{rt.runtime()};
     Label* targets[3] = {&w.Label1, &w.Label2, &w.Label3};
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     // Where a player sees the target: its part inside the playfield that no later
     // target covers. Its middle when none of it shows (a click beside it, then).
@@ -153,7 +153,7 @@ struct Game {
 // what the best must be.
 class Checker {
 public:
-    explicit Checker(Game& g) : g(g) {}
+    explicit Checker(Game& game) : g(game) {}
 
     std::optional<QString> check()
     {

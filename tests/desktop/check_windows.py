@@ -92,7 +92,7 @@ def check_pelkora(session, program):
           f"reels {final[:3]} with bet 5 show the payout {final[3]!r}, expected {slot_payout(final[:3], 5)}")
 
     # The menu item opens the paytable.
-    menu_item = next(i for m in app.read(window).children if m.role == "menu bar" for i in m.children)
+    menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
     player.click(menu_item)
     paytable = app.window(tables.PAYTABLE.caption, timeout=10)
     wait_table(app, paytable, tables.PAYTABLE, "as it opens")
@@ -218,7 +218,7 @@ def check_dido(session, program):
     player.key("space")
     alert = wait_for("the message box", lambda: find_alert(app), timeout=5)
     check("Next!" in alert_text(alert), f"a right answer shows {alert_text(alert)!r}")
-    ok = next(n for n in alert.walk() if n.role == "push button")
+    ok = next(n for n in alert.walk() if n.role == Atspi.Role.PUSH_BUTTON)
     player.click(ok)
     wait_table(app, window, playing.with_rows(lv={"caption": "1"}, nyuryoku={"caption": ""}), "after Next!")
 
@@ -228,7 +228,7 @@ def find_alert(app):
     acc_app.clear_cache()
     for i in range(acc_app.get_child_count()):
         w = acc_app.get_child_at_index(i)
-        if w is not None and w.get_role_name() == "alert" and w.get_state_set().contains(Atspi.StateType.SHOWING):
+        if w is not None and w.get_role() == Atspi.Role.ALERT and w.get_state_set().contains(Atspi.StateType.SHOWING):
             return read_tree(w)
     return None
 

@@ -308,7 +308,8 @@ class Desktop:
 class Node:
     """One accessible object of a window as read at one moment."""
     acc: object
-    role: str
+    role: object        # an Atspi.Role: compare by value, the names differ between at-spi versions
+    role_name: str
     name: str
     showing: bool
     checked: bool
@@ -319,8 +320,11 @@ class Node:
     @property
     def text(self):
         """The text of a text box (the Text interface)."""
-        iface = self.acc.get_text_iface()
-        return iface.get_text(0, iface.get_character_count()) if iface else None
+        # Through the interface's functions: at-spi 2.56 gives the accessible a
+        # get_text() of its own that hides the Text interface's.
+        if self.acc.get_text_iface() is None:
+            return None
+        return Atspi.Text.get_text(self.acc, 0, Atspi.Text.get_character_count(self.acc))
 
     def rect_in(self, container):
         """Place and size in pixels from the container's top-left corner."""
@@ -338,13 +342,13 @@ class Node:
         return x + w // 2, y + h // 2
 
     def __repr__(self):
-        return f"<{self.role} {self.name!r} {'showing' if self.showing else 'hidden'} {self.screen}>"
+        return f"<{self.role_name} {self.name!r} {'showing' if self.showing else 'hidden'} {self.screen}>"
 
 
 def read_tree(acc, parent=None):
     states = acc.get_state_set()
     ext = acc.get_extents(Atspi.CoordType.SCREEN)
-    node = Node(acc=acc, role=acc.get_role_name(), name=acc.get_name() or "",
+    node = Node(acc=acc, role=acc.get_role(), role_name=acc.get_role_name(), name=acc.get_name() or "",
                 showing=states.contains(Atspi.StateType.SHOWING),
                 checked=states.contains(Atspi.StateType.CHECKED),
                 screen=(ext.x, ext.y, ext.width, ext.height), parent=parent)

@@ -14,7 +14,7 @@ def show(node, depth=0):
     text = node.text
     if text is not None:
         extra.append(f"text={text!r}")
-    print(f"{'  ' * depth}{node.role} {node.name!r} {'showing' if node.showing else 'hidden'} "
+    print(f"{'  ' * depth}{node.role_name} {node.name!r} {'showing' if node.showing else 'hidden'} "
           f"{node.screen} {' '.join(extra)}")
     for child in node.children:
         show(child, depth + 1)

@@ -10,14 +10,22 @@ rows changed.
 
 from dataclasses import dataclass, replace
 
-from desktop import CheckFailed, twips_rect, wait_for
+from desktop import Atspi, CheckFailed, twips_rect, wait_for
 
-LABEL = "label"
-BUTTON = "push button"
-OPTION = "radio button"
-FRAME = "panel"
-TEXT = "text"
-PICTURE = "frame"
+# The roles a table's controls are read with, as sets of AT-SPI roles. They are
+# compared by value: the names change between at-spi versions (a push button
+# reads "button" from 2.56 on). A picture area is a frame up to Qt 6.7 and a
+# panel from Qt 6.8 on.
+LABEL = frozenset({Atspi.Role.LABEL})
+BUTTON = frozenset({Atspi.Role.PUSH_BUTTON})
+OPTION = frozenset({Atspi.Role.RADIO_BUTTON})
+FRAME = frozenset({Atspi.Role.PANEL})
+TEXT = frozenset({Atspi.Role.TEXT, Atspi.Role.ENTRY})
+PICTURE = frozenset({Atspi.Role.FRAME, Atspi.Role.PANEL})
+
+def role_names(roles):
+    return "/".join(sorted(Atspi.role_get_name(r) for r in roles))
+
 
 PLACE_TOLERANCE = 1  # pixels: twips round to whole pixels
 
@@ -26,7 +34,7 @@ PLACE_TOLERANCE = 1  # pixels: twips round to whole pixels
 class Row:
     """One control of a window table."""
     name: str
-    role: str
+    role: frozenset  # the AT-SPI roles it may be read with
     caption: str = None     # the accessible name; None: not compared
     rect: tuple = None      # left, top, width, height in twips; None: anywhere
     container: str = None   # the table name of the frame or picture area that holds it
@@ -65,7 +73,7 @@ def _approx(actual, expected):
 
 def client_area(window):
     """The window's client area: its child that is neither the menu bar nor a dialog."""
-    fillers = [c for c in window.children if c.role == "filler"]
+    fillers = [c for c in window.children if c.role == Atspi.Role.FILLER]
     if len(fillers) != 1:
         raise CheckFailed(f"window {window.name!r}: expected one client area, found {fillers}")
     return fillers[0]
@@ -73,7 +81,7 @@ def client_area(window):
 
 def inner_area(container):
     """Where a container's controls are placed from: a picture area's inner area, a frame itself."""
-    if container.role == PICTURE and len(container.children) == 1 and container.children[0].role == "filler":
+    if container.role in PICTURE and len(container.children) == 1 and container.children[0].role == Atspi.Role.FILLER:
         return container.children[0]
     return container
 
@@ -114,14 +122,14 @@ class Match:
             if r.hidden or r.rect is None:
                 continue
             want = twips_rect(*(0 if v is None else v for v in r.rect))
-            candidates = [n for n in free if n.role == r.role and n.showing]
+            candidates = [n for n in free if n.role in r.role and n.showing]
             if not candidates:
-                self.problems.append(f"{r.name}: no showing {r.role} left in {parent.role} {parent.name!r}")
+                self.problems.append(f"{r.name}: no showing {role_names(r.role)} left in {parent.role_name} {parent.name!r}")
                 continue
             best = min(candidates, key=lambda n: _distance(n.rect_in(parent), want))
             got = best.rect_in(parent)
             if _distance(got, want) > PLACE_TOLERANCE:
-                self.problems.append(f"{r.name}: no showing {r.role} at {want[:2]} px; nearest is "
+                self.problems.append(f"{r.name}: no showing {role_names(r.role)} at {want[:2]} px; nearest is "
                                      f"{best.name!r} at {got[:2]}")
                 continue
             self.nodes[r.name] = best
@@ -131,19 +139,19 @@ class Match:
             for r in rows:
                 if r.hidden == want_showing or (want_showing and r.rect is not None):
                     continue
-                candidates = [n for n in free if n.role == r.role and n.showing == want_showing
+                candidates = [n for n in free if n.role in r.role and n.showing == want_showing
                               and (r.caption is None or n.name == r.caption)]
                 if not candidates:
                     state = "showing" if want_showing else "hidden"
-                    self.problems.append(f"{r.name}: no {state} {r.role} named {r.caption!r} in "
-                                         f"{parent.role} {parent.name!r}; there are "
-                                         f"{[n for n in parent.children if n.role == r.role]}")
+                    self.problems.append(f"{r.name}: no {state} {role_names(r.role)} named {r.caption!r} in "
+                                         f"{parent.role_name} {parent.name!r}; there are "
+                                         f"{[n for n in parent.children if n.role in r.role]}")
                     continue
                 self.nodes[r.name] = candidates[0]
                 take(candidates[0])
         extra = [n for n in free if n is not inner_area(parent)]
         if extra:
-            self.problems.append(f"controls in {parent.role} {parent.name!r} that the table does not list: {extra}")
+            self.problems.append(f"controls in {parent.role_name} {parent.name!r} that the table does not list: {extra}")
 
     def __getitem__(self, name):
         return self.nodes[name]
@@ -167,7 +175,7 @@ def compare(window, table: Table):
     client = match.client.screen[2:]
     if client != twips_rect(0, 0, *table.client)[2:]:
         problems.append(f"client area {client} px, table {twips_rect(0, 0, *table.client)[2:]}")
-    menu = [c for c in window.children if c.role == "menu bar"]
+    menu = [c for c in window.children if c.role == Atspi.Role.MENU_BAR]
     items = tuple(i.name for m in menu for i in m.children)
     if items != table.menu:
         problems.append(f"menu bar items {items}, table {table.menu}")

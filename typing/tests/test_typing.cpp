@@ -29,7 +29,7 @@ float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCou
 struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     int endLine() const { return w.Picture1.width(); }

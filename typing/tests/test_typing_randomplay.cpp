@@ -125,7 +125,7 @@ struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
     OpenComposition composition;
-    Game() { w.show(); }
+    Game() { showWindow(w); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
@@ -202,7 +202,7 @@ struct Snapshot {
 
 class Checker {
 public:
-    explicit Checker(Game& g) : g(g), endLine(g.w.Picture1.width())
+    explicit Checker(Game& game) : g(game), endLine(game.w.Picture1.width())
     {
         // While a closing message is up, time passes and the player types on: nothing may move.
         g.rt.services.whileMessageShown = [this](const QString&) {
