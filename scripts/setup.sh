@@ -43,6 +43,8 @@ declare -A why=(
   [python3-gi]="the Python bindings of the accessibility bus"
   [fcitx5]="a Japanese input method for roded"
   [fcitx5-mozc]="the Mozc engine, which turns romaji into Japanese"
+  [ibus]="GNOME's input method, that roded is also tested through"
+  [ibus-mozc]="the Mozc engine for ibus"
   [python3-xlib]="the exit tests close windows as a window manager does"
   [libnss-wrapper]="the desktop tests' account, known to no file of the machine"
   [openbox]="the tests check message boxes in a window manager's frame"
@@ -58,7 +60,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
           qt6-translations-l10n qt6-wayland dpkg-dev file)
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
-             dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc python3-xlib libnss-wrapper
+             dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper
              openbox xfwm4 fonts-dejavu-core)
 fi
 
@@ -159,7 +161,7 @@ EOF
   fi
   if ((for_tests)); then
     for tool in Xvfb xauth xdotool xprop import weston dbus-daemon desktop-file-validate appstreamcli rsvg-convert \
-                fcitx5 python3 openbox xfwm4; do
+                fcitx5 ibus-daemon python3 openbox xfwm4; do
       have "$tool" || lacking+=("$tool (for the tests)")
     done
   fi

@@ -15,7 +15,35 @@ constexpr std::array<const char16_t*, kWordCount> kWords = {
     u"柔軟", u"迷宮", u"動乱", u"虚無", u"幻想", u"悲哀", u"留学", u"希望", u"螺旋", u"稲妻",
     u"殺陣",
 };
+
+// How each word of the table is read, in hiragana; a word read in two ways has both.
+constexpr std::array<const char16_t*, kWordCount> kReadings = {
+    u"りょうり", u"びょういん", u"てんき", u"どうぶつ", u"かみなり", u"うんどうかい", u"にほんご にっぽんご",
+    u"ちゅうごく", u"とざん", u"れんしゅう", u"しんぶん", u"れいきゃく", u"しょうきゃく", u"とうきょう",
+    u"なごや", u"おおさか", u"こくご", u"すうがく", u"えいご", u"しゃかい", u"ちしき", u"きょうみ",
+    u"のうりょく", u"はってん", u"はったつ", u"せいじゃく", u"りゅうどう", u"せっしょく", u"ほうろう",
+    u"ばくまつ", u"じゅうなん", u"めいきゅう", u"どうらん", u"きょむ", u"げんそう", u"ひあい", u"りゅうがく",
+    u"きぼう", u"らせん", u"いなずま", u"さつじん たて",
+};
 }  // namespace
+
+QStringList readingsOf(const QString& word)
+{
+    if (word == kStartWord)
+        return {QStringLiteral("すたーと")};
+    for (std::size_t i = 0; i < kWords.size(); ++i) {
+        if (word == QString::fromUtf16(kWords[i]))
+            return QString::fromUtf16(kReadings[i]).split(u' ');
+    }
+    return {};
+}
+
+QString inputMethodOffHint(const QString& switchKey)
+{
+    const QString how =
+        switchKey.isEmpty() ? QStringLiteral("Ctrl+Space（fcitx5）か Super+Space（ibus）") : switchKey + u' ';
+    return QStringLiteral("日本語入力がオフです。%1でオンにしてね").arg(how);
+}
 
 int wordIndexFor(float r)
 {

@@ -4,8 +4,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace typing {
+
+/// The word whose commit starts the game.
+inline const QString kStartWord = QStringLiteral("スタート");
 
 /// How many indexes the word draw can give: 0 to 40.
 constexpr int kWordCount = 41;
@@ -24,5 +28,12 @@ QColor matchTint(int baseRed, int baseGreen, int baseBlue, int speed);
 
 /// Speed after a match at speed s: s + 10, held at 240.
 int nextSpeed(int speed);
+
+/// The readings in hiragana of a table word or of the start word; none for any other text.
+QStringList readingsOf(const QString& word);
+
+/// What the tip at the box tells a player whose input method is off: the key that
+/// switches it on, or fcitx5's and ibus's keys both when the input method is not known.
+QString inputMethodOffHint(const QString& switchKey);
 
 }  // namespace typing

@@ -1,5 +1,6 @@
 #include "typingwindow.h"
 
+#include "romaji.h"
 #include "typingrules.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace typing {
 using namespace formkit;
 
 namespace {
-const QString kStartWord = QStringLiteral("スタート");
 const QString kHyphens = QStringLiteral("-------");
 const QString kGameOver = QString::fromUtf16(u"げ\uFF5Eむ\u3000\u3000糸冬り\uFF5E");
 const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
@@ -69,6 +69,8 @@ void TypingWindow::Form_Load()
 
 void TypingWindow::Text1_Change()
 {
+    Text1.hideTip();
+
     // A commit that lands while the closing messages are up (an input method
     // flushing its composition) must neither score nor start a new game.
     if (gameOver)
@@ -107,6 +109,21 @@ void TypingWindow::Text1_Change()
             rowMatched[i] = false;
         }
     }
+    hintIfInputMethodOff();
+}
+
+void TypingWindow::hintIfInputMethodOff()
+{
+    // Romaji of the start word (before the start) or of a shown word: the player is
+    // typing with the input method off. Japanese never reads as romaji.
+    const QString kana = hiraganaFromRomaji(Text1.text());
+    if (kana.isEmpty())
+        return;
+    bool meant = !Timer1.enabled() && readingsOf(kStartWord).contains(kana);
+    for (const Label& row : Label1)
+        meant = meant || readingsOf(row.caption()).contains(kana);
+    if (meant)
+        Text1.showTip(inputMethodOffHint(services().inputMethodSwitchKey()));
 }
 
 void TypingWindow::Timer1_Tick()
@@ -117,9 +134,8 @@ void TypingWindow::Timer1_Tick()
         if (row.left() + row.width() < Picture1.width())
             continue;
 
-        // A composition still open is committed by fcitx5 as this write resets the
-        // input method, nested and before the box empties: it is judged like any
-        // commit, then goes with the box.
+        // A composition still open is committed as this write ends it, nested and
+        // before the box empties: it is judged like any commit, then goes with the box.
         Text1.setText("");
         time().sleep(kMissPause);
         row.setLeft(0);

@@ -40,6 +40,8 @@ private:
     void Timer1_Tick();
     /// New words for all four rows, from one reseed.
     void WORDshow();
+    /// Shows the tip at the box when it holds romaji of a word the player means to type.
+    void hintIfInputMethodOff();
     /// Row i takes the word of the table that r picks, and its width follows it.
     void wordDraw(int i, float r);
 

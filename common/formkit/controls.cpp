@@ -1,8 +1,13 @@
 #include "controls.h"
 
+#include "tip.h"
+
 #include <QAction>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -408,8 +413,66 @@ QString OptionButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- TextBox
 
+namespace {
+// A line edit that knows whether an input method is composing in it, and that can
+// end the composition itself before the program writes it.
+class ComposingEdit final : public QLineEdit {
+public:
+    ComposingEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+
+    // Writing the box ends a composition open in it. fcitx5 commits it at once,
+    // nested, before the text is replaced; ibus commits it only after the write,
+    // and the box would be filled again with it. Committed here first, it is a
+    // change like any commit under every input method, and then it is replaced;
+    // the late commit of the same text that ibus still sends is dropped.
+    void commitComposition()
+    {
+        if (preedit_.isEmpty() || !hasFocus())
+            return;
+        const QString composed = preedit_;
+        ending_ = true;
+        committedNested_ = false;
+        QGuiApplication::inputMethod()->commit();
+        ending_ = false;
+        // Only an input method that committed it just now can send it again.
+        committed_ = committedNested_ ? composed : QString();
+    }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const bool repeat = !ending_ && !committed_.isEmpty() && e->preeditString().isEmpty() &&
+                            e->commitString() == committed_;
+        if (!e->preeditString().isEmpty() || repeat)
+            committed_.clear();
+        if (repeat)
+            return;
+        if (ending_ && !e->commitString().isEmpty())
+            committedNested_ = true;
+        preedit_ = e->preeditString();
+        QLineEdit::inputMethodEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        committed_.clear();
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        preedit_.clear();
+    }
+
+private:
+    QString preedit_;
+    QString committed_;
+    bool ending_ = false;
+    bool committedNested_ = false;
+};
+}  // namespace
+
 TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
-    : Control(parent, new QLineEdit(settings.text, parent.inner()), settings.rect),
+    : Control(parent, new ComposingEdit(settings.text, parent.inner()), settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);
@@ -428,7 +491,26 @@ TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
 
 QString TextBox::text() const { return edit_->text(); }
 
-void TextBox::setText(const QString& text) { edit_->setText(text); }
+void TextBox::showTip(const QString& text)
+{
+    if (!tip_)
+        tip_ = new Tip(edit_);
+    tip_->showText(text);
+}
+
+void TextBox::hideTip()
+{
+    if (tip_)
+        tip_->hide();
+}
+
+QString TextBox::tip() const { return tip_ && tip_->isVisible() ? tip_->text() : QString(); }
+
+void TextBox::setText(const QString& text)
+{
+    static_cast<ComposingEdit*>(edit_)->commitComposition();
+    edit_->setText(text);
+}
 
 // ---------------------------------------------------------------- PictureBox
 

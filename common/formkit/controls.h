@@ -19,6 +19,8 @@ class QRadioButton;
 
 namespace formkit {
 
+class Tip;
+
 /// What every control has: a place and size in twips, visible and enabled.
 class Control {
 public:
@@ -202,11 +204,18 @@ public:
     QString text() const;
     void setText(const QString& text);
     QLineEdit* lineEdit() const { return edit_; }
+    /// Shows a tip with the text just below the box, or changes the tip's text.
+    void showTip(const QString& text);
+    /// Takes the tip away, if one is shown.
+    void hideTip();
+    /// The text of the tip while it is shown; empty when none is.
+    QString tip() const;
 
     std::function<void()> onChange;
 
 private:
     QLineEdit* edit_;
+    QPointer<Tip> tip_;
 };
 
 struct PictureSpec {

@@ -86,4 +86,30 @@ void QtServices::randomize()
 
 float QtServices::rnd() { return generator_.next(); }
 
+QString switchKeyFor(const QString& imModule, const QString& imModules, const QString& xModifiers)
+{
+    const auto keyOf = [](const QString& name) -> QString {
+        const QString im = name.trimmed().toLower();
+        if (im.startsWith(QLatin1String("fcitx")))
+            return QStringLiteral("Ctrl+Space");
+        if (im.startsWith(QLatin1String("ibus")))
+            return QStringLiteral("Super+Space");
+        return {};
+    };
+    if (!imModule.trimmed().isEmpty())
+        return keyOf(imModule);
+    for (const QString& im : imModules.split(u';', Qt::SkipEmptyParts)) {
+        if (const QString key = keyOf(im); !key.isEmpty())
+            return key;
+    }
+    const qsizetype at = xModifiers.indexOf(QLatin1String("@im="));
+    return at < 0 ? QString() : keyOf(xModifiers.mid(at + 4));
+}
+
+QString QtServices::inputMethodSwitchKey() const
+{
+    return switchKeyFor(qEnvironmentVariable("QT_IM_MODULE"), qEnvironmentVariable("QT_IM_MODULES"),
+                        qEnvironmentVariable("XMODIFIERS"));
+}
+
 }  // namespace formkit

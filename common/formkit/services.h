@@ -26,7 +26,15 @@ public:
     virtual void randomize() = 0;
     /// The next draw r, 0 <= r < 1, evenly spread.
     virtual float rnd() = 0;
+    /// The key that switches the Japanese input method on, as the player's desktop
+    /// names it ("Ctrl+Space"); empty when the input method is not known.
+    virtual QString inputMethodSwitchKey() const = 0;
 };
+
+/// The switching key of the input method Qt is told to use: QT_IM_MODULE, else the
+/// first of QT_IM_MODULES that is fcitx or ibus, else XMODIFIERS' @im=. fcitx5 is
+/// switched with Ctrl+Space, ibus as GNOME sets it up with Super+Space.
+QString switchKeyFor(const QString& imModule, const QString& imModules, const QString& xModifiers);
 
 /// The generator behind the draws: 24 random bits scaled into [0, 1).
 class Generator {
@@ -53,6 +61,8 @@ public:
     void end() override;
     void randomize() override;
     float rnd() override;
+    /// From the environment the program was started in (switchKeyFor).
+    QString inputMethodSwitchKey() const override;
 
 private:
     Generator generator_;

@@ -17,6 +17,7 @@ public:
     void end() override { ++ends; }
     void randomize() override;
     float rnd() override;
+    QString inputMethodSwitchKey() const override { return switchKey; }
 
     /// Draws handed out before any generated one, in order.
     void queueDraws(std::initializer_list<float> draws) { queued.insert(queued.end(), draws); }
@@ -26,6 +27,8 @@ public:
     int ends = 0;
     int reseeds = 0;
     std::deque<float> queued;
+    /// What inputMethodSwitchKey() answers: fcitx5's key unless a test says otherwise.
+    QString switchKey = QStringLiteral("Ctrl+Space");
     /// Runs while a message box is "up", before it is dismissed.
     std::function<void(const QString&)> whileMessageShown;
 

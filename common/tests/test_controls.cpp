@@ -133,6 +133,63 @@ private slots:
         QCOMPARE(w.Text1.text(), QString("スタ"));
     }
 
+    // Unlike QToolTip, which any key takes away, the tip at a box stays while the
+    // player types, sits just below the box, and goes when the window moves.
+    void tipAtABoxStaysWhileTypingAndGoesWhenTheWindowMoves()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.Text1.tip(), QString());
+        w.Text1.showTip("ヒント");
+        QCOMPARE(w.Text1.tip(), QString("ヒント"));
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            tip = top->windowType() == Qt::ToolTip && top->isVisible() ? top : tip;
+        QVERIFY(tip);
+        QWidget* box = w.Text1.widget();
+        const QPoint corner = box->mapToGlobal(QPoint(0, box->height()));
+        QCOMPARE(tip->x(), corner.x());
+        QVERIFY(tip->y() >= corner.y() && tip->y() <= corner.y() + 4);
+        // A key pressed in the box, as a player types the next letter.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(box, &press);
+        QCOMPARE(w.Text1.text(), QString("a"));
+        QCOMPARE(w.Text1.tip(), QString("ヒント"));
+        w.Text1.showTip("次");
+        QCOMPARE(w.Text1.tip(), QString("次"));
+        w.move(w.pos() + QPoint(40, 30));
+        QTRY_COMPARE(w.Text1.tip(), QString());
+        w.Text1.showTip("ヒント");
+        w.Text1.hideTip();
+        QCOMPARE(w.Text1.tip(), QString());
+    }
+
+    void switchKeyFollowsTheInputMethodQtIsTold_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("modules");
+        QTest::addColumn<QString>("xModifiers");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("fcitx") << "fcitx" << "" << "" << "Ctrl+Space";
+        QTest::newRow("fcitx5") << "fcitx5" << "" << "@im=ibus" << "Ctrl+Space";
+        QTest::newRow("ibus") << "ibus" << "" << "" << "Super+Space";
+        QTest::newRow("module before modules") << "ibus" << "fcitx" << "" << "Super+Space";
+        QTest::newRow("first known of modules") << "" << "wayland;ibus;fcitx" << "" << "Super+Space";
+        QTest::newRow("X modifiers") << "" << "" << "@im=fcitx" << "Ctrl+Space";
+        QTest::newRow("another module") << "compose" << "" << "@im=ibus" << "";
+        QTest::newRow("none") << "" << "" << "" << "";
+    }
+    void switchKeyFollowsTheInputMethodQtIsTold()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, modules);
+        QFETCH(QString, xModifiers);
+        QFETCH(QString, key);
+        QCOMPARE(switchKeyFor(module, modules, xModifiers), key);
+    }
+
     void hiddenAndDisabledControlsTakeNoClick()
     {
         TestRuntime rt;

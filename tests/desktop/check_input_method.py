@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Types into roded through a real input method, fcitx5 with Mozc, and reads the
-window from outside: the start word typed in romaji, converted and committed
-starts the game; a composition still open changes nothing; a row's word typed
-the same way scores.
+"""Types into roded through a real input method, fcitx5 or ibus with Mozc, and
+reads the window from outside: the start word typed in romaji, converted and
+committed starts the game; a composition still open changes nothing; a row's word
+typed the same way scores.
 
-    check_input_method.py PROGRAM [--screenshot FILE]
+    check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE] [--hint-screenshot FILE]
 
 Started by root, it runs itself again as an ordinary account (Mozc refuses root).
 """
@@ -12,10 +12,12 @@ Started by root, it runs itself again as an ordinary account (Mozc refuses root)
 import argparse
 import os
 import sys
+import time
 
 import tables
 from check_windows import check_rows_playing, names_of
 from desktop import (App, Atspi, CheckFailed, Player, Session, check, pixels_differing, rerun_as_account, run_check, wait_for)
+from ibus import IBus
 from inputmethod import Fcitx
 from romaji import ROMAJI
 from windowcheck import wait_table
@@ -26,6 +28,7 @@ START_ROMAJI = "suta-to"
 # change, type_word walks on through the candidates.
 NOT_FIRST = {"焼却", "殺陣"}
 MAX_CANDIDATE = 5
+INPUT_METHODS = {"fcitx5": Fcitx, "ibus": IBus}
 
 
 class Box:
@@ -50,9 +53,9 @@ class Box:
         return wait_for(what, drawn, timeout=5, interval=0.1)
 
 
-def candidate_window(desktop):
+def candidate_window(desktop, window_class):
     """The input method's candidate window, when it is shown: its x, y, width, height."""
-    found = desktop.run(["xdotool", "search", "--onlyvisible", "--class", "fcitx"], may_fail=True).split()
+    found = desktop.run(["xdotool", "search", "--onlyvisible", "--class", window_class], may_fail=True).split()
     for window in found:
         geometry = dict(line.split("=", 1) for line in desktop.run(
             ["xdotool", "getwindowgeometry", "--shell", window]).split())
@@ -67,15 +70,52 @@ def union(a, b):
     return (x, y, max(a[0] + a[2], b[0] + b[2]) - x, max(a[1] + a[3], b[1] + b[3]) - y)
 
 
-def check_start(session, app, window, player, box, screenshot):
+def shown_tip(app, window):
+    """The program's other showing window, the tip at the box: its name and place."""
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    for i in range(acc_app.get_child_count()):
+        child = acc_app.get_child_at_index(i)
+        if child is None or child.get_name() == tables.TYPING.caption:
+            continue
+        if child.get_state_set().contains(Atspi.StateType.SHOWING):
+            ext = child.get_extents(Atspi.CoordType.SCREEN)
+            return child.get_name(), (ext.x, ext.y, ext.width, ext.height)
+    return None
+
+
+def check_hint_with_input_method_off(session, im, app, window, player, match, screenshot):
+    """With the input method off the start word arrives as romaji: a tip just below the box
+    names the key that switches it on, the window stays as its table has it, and the tip
+    goes at the next change of the box."""
+    im.switch_off()
+    player.type(START_ROMAJI)
+    typed = tables.TYPING.with_rows(Text1={"text": START_ROMAJI})
+    wait_table(app, window, typed, f"with {START_ROMAJI} typed with the input method off", timeout=5)
+    text, rect = wait_for("the tip at the box", lambda: shown_tip(app, window), timeout=5)
+    check(text == f"日本語入力がオフです。{im.switch_key} でオンにしてね", f"the tip says {text!r}")
+    bx, by, bw, bh = match["Text1"].screen
+    check(rect[0] == bx and by + bh <= rect[1] <= by + bh + 6, f"the tip is at {rect}, the box at {match['Text1'].screen}")
+    wait_table(app, window, typed, "with the tip shown", timeout=2)
+    if screenshot:
+        session.desktop.screenshot(screenshot, union(app.read(window).screen, rect))
+    player.key("BackSpace")
+    wait_for("the tip gone after the next change", lambda: shown_tip(app, window) is None or None, timeout=5)
+    player.key("ctrl+a", "BackSpace")
+    wait_table(app, window, tables.TYPING, "with the box emptied again", timeout=5)
+    im.switch_on()
+    im.wait_active()
+
+
+def check_start(session, im, app, window, player, box, screenshot):
     waiting = tables.TYPING
-    empty = box.grab()
+    empty = box.empty = box.grab()
 
     # Composing: the reading shows in the box with the candidate window beside it,
     # and the game takes no notice.
     player.type(START_ROMAJI)
     composing = box.wait_drawn_unlike(empty, "the composition drawn in the box")
-    beside = wait_for("the candidate window", lambda: candidate_window(session.desktop), timeout=5)
+    beside = wait_for("the candidate window", lambda: candidate_window(session.desktop, im.candidate_class), timeout=5)
     wait_table(app, window, waiting, "while the start word is being composed", timeout=2)
     if screenshot:
         session.desktop.screenshot(screenshot, union(app.read(window).screen, beside))
@@ -141,31 +181,65 @@ def check_scoring(app, window, player, box, match):
           f"the rows matched by {word} are at {now}, not back from {lefts} to the left edge")
 
 
-def run(program, screenshot):
+def check_miss_while_composing(app, window, player, box, match, empty):
+    """A miss empties the box also while the player is composing: whatever the input
+    method commits as the game writes the box is judged and goes with it."""
+    score, lives = names_of(app, window, match, ["Label3", "hp"])
+    shown = {match[r].acc.get_name() for r in tables.ROWS}
+    # にほん is no word of the table, in kana or converted (日本 is not 日本語).
+    reading = "nihonn"
+    check(not shown & {"日本", "にほん"}, f"rows {shown} show the word that was to match none")
+    before = box.grab()
+    player.type(reading)
+    box.wait_drawn_unlike(before, f"{reading} composed")
+    wait_for("a row reaching the end line", lambda: names_of(app, window, match, ["hp"])[0] != lives, timeout=30)
+    # An input method that commits late does so as soon as the tick is over: give it time.
+    time.sleep(1.0)
+    text = app.read(window) and match["Text1"].text
+    now_score, now_lives = names_of(app, window, match, ["Label3", "hp"])
+    # Rows that started together may miss one after the other: one life or more.
+    check(text == "" and now_score == score and len(now_lives) < len(lives),
+          f"after a miss with {reading} composed: box {text!r}, score {now_score} (was {score}), lives {now_lives!r}")
+    # Nothing is left composing either: the box is drawn as empty as at the start,
+    # but for the caret, which may blink.
+    differing = pixels_differing(box.grab(), empty)
+    check(differing <= 150, f"after the miss the box still shows a composition ({differing} pixels unlike the empty box)")
+
+
+def run(program, im_name, screenshot, hint_screenshot):
     with Session() as session:
-        im = Fcitx(session.desktop)
+        im = INPUT_METHODS[im_name](session.desktop)
         im.start()
-        app = App(session.desktop, program, "roded", QT_IM_MODULE="fcitx")
+        app = App(session.desktop, program, "roded", **im.app_env())
         player = Player(session.desktop)
         window = app.window(tables.TYPING.caption)
         match = wait_table(app, window, tables.TYPING, "as it opens")
         player.focus("roded")
         im.wait_active()
+        check_hint_with_input_method_off(session, im, app, window, player, match, hint_screenshot)
         box = Box(session, match)
-        match = check_start(session, app, window, player, box, screenshot)
+        match = check_start(session, im, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
-    print("roded: the start word and a row's word typed through fcitx5 and Mozc start the game and score")
+        check_miss_while_composing(app, window, player, box, match, box.empty)
+        im.stop()
+    print(f"roded: with {im_name} off, romaji brings the tip naming {im.switch_key}; with Mozc on, the start word and "
+          "a row's word start the game and score; a miss empties the box while composing")
 
 
-def main():
+def main(im_name=None, script=__file__):
+    """The check; an entry script for one input method passes its name and its own file."""
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
+    parser.add_argument("--im", choices=sorted(INPUT_METHODS), default=im_name or "fcitx5")
     parser.add_argument("--screenshot", help="where to save the window with a composition open")
+    parser.add_argument("--hint-screenshot", help="where to save the window with the tip at the box")
     args = parser.parse_args()
     if os.geteuid() == 0:
-        outputs = [("--screenshot", args.screenshot)] if args.screenshot else []
-        sys.exit(rerun_as_account(__file__, args.program, outputs))
-    run(args.program, args.screenshot)
+        # Run again as an account, by the same entry script: it knows its input method.
+        outputs = [(option, file) for option, file in (("--screenshot", args.screenshot),
+                                                      ("--hint-screenshot", args.hint_screenshot)) if file]
+        sys.exit(rerun_as_account(script, args.program, outputs))
+    run(args.program, args.im, args.screenshot, args.hint_screenshot)
 
 
 if __name__ == "__main__":

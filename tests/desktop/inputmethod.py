@@ -38,6 +38,10 @@ DISABLED_ADDONS = "wayland,waylandim,kimpanel,notificationitem,notifications,ibu
 
 
 class Fcitx:
+    name = "fcitx5"
+    candidate_class = "fcitx"
+    switch_key = "Ctrl+Space"
+
     def __init__(self, desktop):
         self.desktop = desktop
         self.config = desktop.home / ".config"
@@ -68,6 +72,21 @@ class Fcitx:
                 raise CheckFailed(f"fcitx5 ended with status {self.fcitx.returncode}: {procs.log('fcitx5')}")
             return self.desktop.bus_has_name("org.fcitx.Fcitx5") and "Loaded addon mozc" in procs.log("fcitx5")
         wait_for("fcitx5 with Mozc loaded", fcitx_ready, timeout=timeout)
+
+    def app_env(self):
+        """What the game is started with to reach this fcitx5."""
+        return {"QT_IM_MODULE": "fcitx"}
+
+    def stop(self):
+        pass
+
+    def switch_off(self):
+        """The focused field back to plain keys, as Ctrl+Space does."""
+        self.remote("-c")
+        wait_for("fcitx5 switched off", lambda: self.remote() == "1", timeout=5)
+
+    def switch_on(self):
+        self.remote("-o")
 
     def remote(self, *args):
         return self.desktop.run(["fcitx5-remote", *args]).strip()

@@ -2,6 +2,7 @@
 // method commits them, rows driven by the manual clock, draws fixed where a
 // test must know the words.
 #include "testing/gametest.h"
+#include "typing/romaji.h"
 #include "typing/typingrules.h"
 #include "typing/typingwindow.h"
 
@@ -33,6 +34,15 @@ struct Game {
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     int endLine() const { return w.Picture1.width(); }
     void type(const QString& text) { commitText(w.Text1.lineEdit(), text); }
+    // Keys typed with the input method off: each letter reaches the box as it is.
+    // (Only the presses: see the Tab keys below.)
+    void typeKeys(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w.Text1.lineEdit(), &press);
+        }
+    }
     void nextDraws(std::initializer_list<int> indexes)
     {
         for (int index : indexes)
@@ -419,12 +429,138 @@ private slots:
             composeText(box, preedit);
             QCOMPARE(g.w.Text1.text(), QString());
             QCOMPARE(g.rt.services.beeps, 0);
+            QCOMPARE(g.w.Text1.tip(), QString());
         }
         g.nextDraws({1});
         commitText(box, "数学");
         QCOMPARE(g.w.Label3.caption(), QString("100"));
         QCOMPARE(g.row(3).caption(), QString("病院"));
         QCOMPARE(g.w.Text1.text(), QString());
+    }
+
+    // Romaji that reaches the box with the input method off tells the player how to
+    // switch it on, without changing the window; Japanese never does.
+    void romajiOfAWordToTypeShowsHowToSwitchTheInputMethodOn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("start word") << "suta-to" << false << true;
+        QTest::newRow("start word in capitals, a blank after") << "SUTA-TO " << false << true;
+        QTest::newRow("start word once started") << "suta-to" << true << false;
+        QTest::newRow("shown word") << "toukyou" << true << true;
+        QTest::newRow("shown word, another spelling") << "syakai" << true << true;
+        QTest::newRow("word no row shows") << "oosaka" << true << false;
+        QTest::newRow("part of a shown word") << "toukyo" << true << false;
+        QTest::newRow("other letters") << "hello" << false << false;
+        QTest::newRow("start word in kana") << "すたーと" << false << false;
+        QTest::newRow("shown word in kana") << "しゃかい" << true << false;
+    }
+    void romajiOfAWordToTypeShowsHowToSwitchTheInputMethodOn()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, started);
+        QFETCH(bool, hint);
+        Game g;
+        if (started)
+            g.start({0, 4, 13, 19});  // 料理 雷 東京 社会
+        const QStringList captions = g.captions();
+        const QString hp = g.w.hp.caption();
+        if (typed.front().isLetter() && typed.front().unicode() < 128)
+            g.typeKeys(typed);
+        else
+            g.type(typed);
+        QCOMPARE(g.w.Text1.tip(), hint ? QString("日本語入力がオフです。Ctrl+Space でオンにしてね") : QString());
+        QCOMPARE(g.w.Text1.text(), typed);
+        QCOMPARE(g.captions(), captions);
+        QCOMPARE(g.w.hp.caption(), hp);
+        QCOMPARE(g.w.Label3.caption(), QString("0"));
+        QCOMPARE(g.rt.services.beeps, 0);
+    }
+
+    void theHintNamesTheInputMethodsKeyAndGoesAtTheNextChange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("fcitx5") << "Ctrl+Space" << "日本語入力がオフです。Ctrl+Space でオンにしてね";
+        QTest::newRow("ibus") << "Super+Space" << "日本語入力がオフです。Super+Space でオンにしてね";
+        QTest::newRow("not known")
+            << "" << "日本語入力がオフです。Ctrl+Space（fcitx5）か Super+Space（ibus）でオンにしてね";
+    }
+    void theHintNamesTheInputMethodsKeyAndGoesAtTheNextChange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, hint);
+        Game g;
+        g.rt.services.switchKey = key;
+        g.typeKeys("suta-t");
+        QCOMPARE(g.w.Text1.tip(), QString());
+        g.typeKeys("o");
+        QCOMPARE(g.w.Text1.tip(), hint);
+        // The player switches the input method on, empties the box and commits the word.
+        g.w.Text1.lineEdit()->selectAll();
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(g.w.Text1.lineEdit(), &backspace);
+        QCOMPARE(g.w.Text1.tip(), QString());
+        g.typeKeys("suta-to");
+        QCOMPARE(g.w.Text1.tip(), hint);
+        g.w.Text1.lineEdit()->selectAll();
+        g.nextDraws({0, 4, 13, 19});
+        g.type(kStart);
+        QVERIFY(g.w.Timer1.enabled());
+        QCOMPARE(g.w.Text1.tip(), QString());
+    }
+
+    void romajiReadsAsAnInputMethodReadsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kana");
+        QTest::newRow("Hepburn") << "shoukyaku" << "しょうきゃく";
+        QTest::newRow("kunrei") << "syoukyaku" << "しょうきゃく";
+        QTest::newRow("blank inside") << "suta to" << "";
+        QTest::newRow("tsu") << "hattatsu" << "はったつ";
+        QTest::newRow("tu") << "hattatu" << "はったつ";
+        QTest::newRow("ju and zyu") << "juunan" << "じゅうなん";
+        QTest::newRow("zyu") << "zyuunan" << "じゅうなん";
+        QTest::newRow("chi and ti") << "chishiki" << "ちしき";
+        QTest::newRow("ti") << "tisiki" << "ちしき";
+        QTest::newRow("n before a consonant") << "tenki" << "てんき";
+        QTest::newRow("nn") << "tennki" << "てんき";
+        QTest::newRow("n and a quote") << "gen'sou" << "げんそう";
+        QTest::newRow("final n") << "byouin" << "びょういん";
+        QTest::newRow("n before a vowel") << "inazuma" << "いなずま";
+        QTest::newRow("n before y") << "nyuu" << "にゅう";
+        QTest::newRow("doubled consonant") << "sesshoku" << "せっしょく";
+        QTest::newRow("long mark") << "suta-to" << "すたーと";
+        QTest::newRow("capitals and blanks") << "  SUTA-TO " << "すたーと";
+        QTest::newRow("kana") << "すたーと" << "";
+        QTest::newRow("kanji") << "東京" << "";
+        QTest::newRow("digits") << "t0kyo" << "";
+        QTest::newRow("hyphens only") << "-------" << "";
+        QTest::newRow("letters that spell no kana") << "xq" << "";
+        QTest::newRow("consonant at the end") << "tok" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void romajiReadsAsAnInputMethodReadsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kana);
+        QCOMPARE(typing::hiraganaFromRomaji(typed), kana);
+    }
+
+    void everyWordHasAReadingInHiragana()
+    {
+        QCOMPARE(typing::readingsOf(kStart), QStringList({"すたーと"}));
+        QCOMPARE(typing::readingsOf("殺陣"), QStringList({"さつじん", "たて"}));
+        QCOMPARE(typing::readingsOf("-------"), QStringList());
+        for (int index = 0; index < typing::kWordCount; ++index) {
+            const QStringList readings = typing::readingsOf(tableWord(index));
+            QVERIFY2(!readings.isEmpty(), qPrintable(tableWord(index)));
+            for (const QString& reading : readings) {
+                for (const QChar c : reading)
+                    QVERIFY2(c >= u'ぁ' && c <= u'ゖ', qPrintable(tableWord(index) + " " + reading));
+            }
+        }
     }
 
     void everyIndexTheDrawCanGiveHasAWord()
