@@ -14,6 +14,10 @@ build="${GAMES_BUILD_DIR:-$root/build}"
 # Debian package (scripts/package.sh).
 packages=(g++ make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
           qt6-translations-l10n qt6-wayland dpkg-dev)
+# The beep: the desktop's bell sound through libcanberra, the desktop's sound
+# settings through GIO, the sound theme, and libcanberra's way to PulseAudio
+# (and to PipeWire, whose pipewire-pulse speaks the same protocol).
+packages+=(pkgconf libcanberra-dev libglib2.0-dev sound-theme-freedesktop libcanberra-pulse)
 if [[ "${1:-}" == "--for-tests" ]]; then
   shift
   # The validators of the menu entries and metadata, the SVG renderer the icon
@@ -25,6 +29,8 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
   # The exit tests close each window as a window manager does (WM_DELETE_WINDOW).
   packages+=(python3-xlib)
+  # The sound check: a private PulseAudio with a null sink, recorded by parec.
+  packages+=(pulseaudio pulseaudio-utils)
 fi
 
 installed() { [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" == installed ]]; }

@@ -26,7 +26,7 @@ void QtServices::messageBox(QWidget* owner, const QString& text)
     box.exec();
 }
 
-void QtServices::beep() { QApplication::beep(); }
+void QtServices::beep() { bell_.ring(); }
 
 void QtServices::end()
 {
