@@ -54,8 +54,8 @@ def swat(app, window, player, playing):
     return None, False
 
 
-def dozi_hits(session, program, rec, hits=HITS, env=None):
-    """Hits targets in dozi; with a recording, each hit is heard and each miss is not."""
+def dozi_hits(session, program, rec, hits=HITS, env=None, heard=True):
+    """Hits targets in dozi; with a recording, each hit is heard (or, heard False, not) and each miss is not."""
     app = App(session.desktop, program, "dozi", **(env or {}))
     player = Player(session.desktop)
     window, playing, _ = start_dozi(app, player)
@@ -72,9 +72,12 @@ def dozi_hits(session, program, rec, hits=HITS, env=None):
         if clicked is None or not rec:
             delays += [0.0] if scored else []
             continue
-        if scored:
+        if scored and heard:
             delays.append(rec.heard("dozi: a hit", clicked, WITHIN))
             rec.wait_quiet()
+        elif scored:
+            rec.silent("dozi: a hit with event sounds off", clicked, clicked + 0.4)
+            delays.append(0.0)
         else:
             rec.silent("dozi: a click that missed", clicked, clicked + 0.4)
     return app, delays
@@ -149,10 +152,19 @@ def heard_on_x11(dozi, roded):
         server.start()
         rec = Recording(session.desktop, server)
         rec.start()
-        _, delays = dozi_hits(session, dozi, rec)
+        app, delays = dozi_hits(session, dozi, rec)
+        session.procs.stop(app.proc)
         print("X11 dozi: hits heard after " + ", ".join(f"{d * 1000:.0f} ms" for d in delays))
-        _, word, score, delay = roded_match(session, roded, rec, KeyboardTyping(Player(session.desktop)))
+        app, word, score, delay = roded_match(session, roded, rec, KeyboardTyping(Player(session.desktop)))
+        session.procs.stop(app.proc)
         print(f"X11 roded: {word} scored {score}, heard after {delay * 1000:.0f} ms")
+        # The desktop's event-sound setting off: hits score and stay silent.
+        settings = session.desktop.home / ".config/glib-2.0/settings"
+        settings.mkdir(parents=True)
+        (settings / "keyfile").write_text("[org/gnome/desktop/sound]\nevent-sounds=false\n")
+        app, _ = dozi_hits(session, dozi, rec, hits=2, env={"GSETTINGS_BACKEND": "keyfile"}, heard=False)
+        session.procs.stop(app.proc)
+        print("X11 dozi with event sounds off: two hits scored in silence")
 
 
 def heard_on_wayland(roded):
