@@ -3,9 +3,11 @@
 and roded play while a player hits flies and matches words. Each hit and each
 matched word is followed within 150 ms by a burst on the sink, a miss and the
 time between are silent. On X11 (Xvfb) the player clicks and types through
-xdotool; on Wayland (headless weston, which has no seat) roded's word is put
-into its text box through the accessibility bus. Without any sound server the
-same games play on, with at most one line on stderr.
+xdotool; on Wayland (headless weston, which has no seat) dozi's targets are
+pressed and roded's word is put into its text box through the accessibility
+bus. Without a sound theme the X bell rings instead; with the desktop's event
+sounds off a hit is silent. Without any sound server the same games play on,
+with at most one line on stderr.
 
     check_sound.py x11|wayland|no-server DOZI RODED
 """
@@ -54,10 +56,19 @@ def swat(app, window, player, playing):
     return None, False
 
 
-def dozi_hits(session, program, rec, hits=HITS, env=None, heard=True):
+class AccessibleClicks:
+    """Clicks through a control's press action on the accessibility bus (no seat to click with)."""
+
+    def click(self, node):
+        names = [Atspi.Action.get_name(node.acc, i) for i in range(Atspi.Action.get_n_actions(node.acc))]
+        check("Press" in names, f"{node!r} offers no press action, only {names}")
+        Atspi.Action.do_action(node.acc, names.index("Press"))
+
+
+def dozi_hits(session, program, rec, hits=HITS, env=None, heard=True, player=None, within=WITHIN):
     """Hits targets in dozi; with a recording, each hit is heard (or, heard False, not) and each miss is not."""
     app = App(session.desktop, program, "dozi", **(env or {}))
-    player = Player(session.desktop)
+    player = player or Player(session.desktop)
     window, playing, _ = start_dozi(app, player)
     if rec:
         # Targets jumping and the countdown ticking make no sound.
@@ -73,7 +84,7 @@ def dozi_hits(session, program, rec, hits=HITS, env=None, heard=True):
             delays += [0.0] if scored else []
             continue
         if scored and heard:
-            delays.append(rec.heard("dozi: a hit", clicked, WITHIN))
+            delays.append(rec.heard("dozi: a hit", clicked, within))
             rec.wait_quiet()
         elif scored:
             rec.silent("dozi: a hit with event sounds off", clicked, clicked + 0.4)
@@ -146,12 +157,26 @@ def roded_match(session, program, rec, typing, env=None):
 
 # ---------------------------------------------------------------- the runs
 
+def stderr_lines(session, name):
+    return [line for line in session.procs.log(name).splitlines() if line.strip()]
+
+
 def heard_on_x11(dozi, roded):
     with Session() as session:
         server = SoundServer(session.desktop)
         server.start()
         rec = Recording(session.desktop, server)
         rec.start()
+        # No sound theme: the X bell rings instead, which this server turns into sound.
+        # First, before any bell sound sits in the server's sample cache.
+        server.ring_x_bell()
+        no_theme = session.scratch / "no-theme"
+        no_theme.mkdir()
+        app, _ = dozi_hits(session, dozi, rec, hits=2, env={"XDG_DATA_DIRS": str(no_theme)}, within=1.0)
+        session.procs.stop(app.proc)
+        said = stderr_lines(session, "dozi")
+        check(len(said) == 1, "dozi without a sound theme should say so in one line on stderr, said:\n" + "\n".join(said))
+        print(f"X11 dozi without a sound theme: two hits heard through the X bell; it said: {said[0]}")
         app, delays = dozi_hits(session, dozi, rec)
         session.procs.stop(app.proc)
         print("X11 dozi: hits heard after " + ", ".join(f"{d * 1000:.0f} ms" for d in delays))
@@ -167,26 +192,29 @@ def heard_on_x11(dozi, roded):
         print("X11 dozi with event sounds off: two hits scored in silence")
 
 
-def heard_on_wayland(roded):
+def heard_on_wayland(dozi, roded):
     with Session() as session:
         desktop = session.desktop
         env = desktop.env()
         env.pop("DISPLAY")
         weston = desktop.procs.start("weston", ["weston", "--backend=headless-backend.so", f"--socket={WAYLAND_SOCKET}",
                                                 "--width=1280", "--height=1024", "--idle-time=0"], env)
-        wait_for("weston listening", lambda: weston.poll() is None and (desktop.runtime / WAYLAND_SOCKET).is_socket()
-                 or (weston.poll() is not None and _ended(desktop, weston)), timeout=15)
+
+        def listening():
+            if weston.poll() is not None:
+                raise CheckFailed(f"weston ended with status {weston.returncode}:\n{desktop.procs.log('weston')}")
+            return (desktop.runtime / WAYLAND_SOCKET).is_socket()
+        wait_for("weston listening", listening, timeout=15)
         server = SoundServer(desktop)
         server.start()
         rec = Recording(desktop, server)
         rec.start()
         wayland = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": WAYLAND_SOCKET, "DISPLAY": ""}
+        app, delays = dozi_hits(session, dozi, rec, env=wayland, player=AccessibleClicks())
+        session.procs.stop(app.proc)
+        print("Wayland dozi: hits heard after " + ", ".join(f"{d * 1000:.0f} ms" for d in delays))
         _, word, score, delay = roded_match(session, roded, rec, AccessibleTyping(), env=wayland)
         print(f"Wayland roded: {word} scored {score}, heard after {delay * 1000:.0f} ms")
-
-
-def _ended(desktop, proc):
-    raise CheckFailed(f"{proc.name} ended with status {proc.returncode}:\n{desktop.procs.log(proc.name)}")
 
 
 def plays_on_without_server(dozi, roded):
@@ -199,13 +227,13 @@ def plays_on_without_server(dozi, roded):
         check(app.proc.poll() is None, "dozi ended after hits without a sound server")
         _, word, score, _ = roded_match(session, roded, None, KeyboardTyping(Player(session.desktop)))
         for name in ("dozi", "roded"):
-            said = [line for line in session.procs.log(name).splitlines() if line.strip()]
+            said = stderr_lines(session, name)
             check(len(said) <= 1, f"{name} without a sound server wrote {len(said)} lines on stderr:\n" + "\n".join(said))
             print(f"no sound server, {name} said: {said[0] if said else '(nothing)'}")
         print(f"no sound server: dozi scored two hits and roded scored {score} for {word}, both still running")
 
 
-RUNS = {"x11": lambda a: heard_on_x11(a.dozi, a.roded), "wayland": lambda a: heard_on_wayland(a.roded),
+RUNS = {"x11": lambda a: heard_on_x11(a.dozi, a.roded), "wayland": lambda a: heard_on_wayland(a.dozi, a.roded),
         "no-server": lambda a: plays_on_without_server(a.dozi, a.roded)}
 
 

@@ -54,6 +54,13 @@ class SoundServer:
             return self.socket.is_socket() and self.desktop.run(["pactl", "info"], may_fail=True) != ""
         wait_for("pulseaudio listening", listening, timeout=15)
 
+    def ring_x_bell(self):
+        """Makes the server play the X bell of the desktop's X server, as PulseAudio's X11 module does."""
+        env = self.client_env()
+        self.desktop.run(["pactl", "upload-sample", "/usr/share/sounds/freedesktop/stereo/bell.oga", "x11-bell"], **env)
+        self.desktop.run(["pactl", "load-module", "module-x11-bell", "sample=x11-bell", f"display={self.desktop.display}"],
+                         **env)
+
     def client_env(self):
         return {"PULSE_SERVER": f"unix:{self.socket}"}
 
