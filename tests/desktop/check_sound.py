@@ -15,6 +15,7 @@ with at most one line on stderr.
 import argparse
 import os
 import time
+import warnings
 
 import tables
 from check_windows import names_of
@@ -60,7 +61,11 @@ class AccessibleClicks:
     """Clicks through a control's press action on the accessibility bus (no seat to click with)."""
 
     def click(self, node):
-        names = [Atspi.Action.get_name(node.acc, i) for i in range(Atspi.Action.get_n_actions(node.acc))]
+        # at-spi 2.46 binds the action's name only under its old, deprecated name.
+        name_of = getattr(Atspi.Action, "get_action_name", None) or Atspi.Action.get_name
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            names = [name_of(node.acc, i) for i in range(Atspi.Action.get_n_actions(node.acc))]
         check("Press" in names, f"{node!r} offers no press action, only {names}")
         Atspi.Action.do_action(node.acc, names.index("Press"))
 
