@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace formkit {
@@ -233,12 +234,20 @@ void EventBell::ring()
     QApplication::beep();
 #else
     if (!worker_) {
-        worker_ = new Worker;
-        worker_->name = QCoreApplication::applicationName().toUtf8();
-        worker_->id = QGuiApplication::desktopFileName().toUtf8();
-        if (worker_->id.isEmpty())
-            worker_->id = worker_->name;
-        std::thread([w = worker_] { w->run(); }).detach();
+        auto* worker = new Worker;
+        worker->name = QCoreApplication::applicationName().toUtf8();
+        worker->id = QGuiApplication::desktopFileName().toUtf8();
+        if (worker->id.isEmpty())
+            worker->id = worker->name;
+        try {
+            std::thread([worker] { worker->run(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to play on (the system is out of them): the X bell, and try again next time.
+            delete worker;
+            QApplication::beep();
+            return;
+        }
+        worker_ = worker;
     }
     {
         std::lock_guard lock(worker_->mutex);
