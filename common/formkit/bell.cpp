@@ -249,11 +249,17 @@ void EventBell::ring()
         }
         worker_ = worker;
     }
-    {
-        std::lock_guard lock(worker_->mutex);
-        ++worker_->pending;
-    }
-    worker_->wake.notify_one();
+    if (handOverQueued_)
+        return;
+    handOverQueued_ = true;
+    QMetaObject::invokeMethod(&handOverContext_, [this] {
+        handOverQueued_ = false;
+        {
+            std::lock_guard lock(worker_->mutex);
+            ++worker_->pending;
+        }
+        worker_->wake.notify_one();
+    }, Qt::QueuedConnection);
 #endif
 }
 
