@@ -99,13 +99,27 @@ def dozi_hits(session, program, rec, hits=HITS, env=None, heard=True, player=Non
     return app, delays
 
 
+def box_text(app, window, match):
+    app.read(window)
+    return match["Text1"].text
+
+
 def start_roded(app, player, typing):
     window = app.window(tables.TYPING.caption)
     match = wait_table(app, window, tables.TYPING, "as it opens")
     if isinstance(typing, KeyboardTyping):
         player.focus("roded")
-    typing.enter(match, "スタート")
-    return window, wait_table(app, window, tables.TYPING_PLAYING, "after the start word")
+    for attempt in range(3):
+        typing.enter(match, "スタート")
+        try:
+            return window, wait_table(app, window, tables.TYPING_PLAYING, "after the start word", timeout=3)
+        except CheckFailed:
+            # xdotool types a kana by remapping a key, and now and then the X server
+            # delivers the press before the new mapping: that character is lost.
+            if attempt == 2 or not isinstance(typing, KeyboardTyping):
+                raise
+            player.key("ctrl+a", "BackSpace")
+            wait_for("the box emptied", lambda: box_text(app, window, match) == "", timeout=3)
 
 
 class KeyboardTyping:
@@ -152,8 +166,18 @@ def roded_match(session, program, rec, typing, env=None):
     word = match[tables.ROWS[0]].name
     # The word's last character completes it: the match is timed from there.
     typing.begin_word(match, word)
-    typed = time.monotonic()
-    typing.finish_word(match, word)
+    wait_for(f"{word[:-1]} in the box", lambda: box_text(app, window, match) == word[:-1], timeout=5)
+    for attempt in range(3):
+        typed = time.monotonic()
+        typing.finish_word(match, word)
+        # The box empties on a match; a lost key (see start_roded) leaves it as it was.
+        try:
+            wait_for(f"the last character of {word} taken", lambda: box_text(app, window, match) != word[:-1],
+                     timeout=1.5)
+            break
+        except CheckFailed:
+            if attempt == 2:
+                raise
     delay = rec.heard(f"roded: {word} matched", typed, WITHIN) if rec else 0.0
     score = wait_for("the score", lambda: (lambda s: s != "0" and s)(names_of(app, window, match, ["Label3"])[0]),
                      timeout=3)
