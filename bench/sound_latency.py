@@ -12,6 +12,7 @@ both figures include xdotool's start and the recording's own latency alike.
 """
 
 import argparse
+import os
 import re
 import statistics
 import sys
@@ -74,6 +75,7 @@ def main():
     parser.add_argument("--clicks", type=int, default=15)
     parser.add_argument("--readme")
     args = parser.parse_args()
+    load = os.getloadavg()[0]
     with Session() as session:
         server = SoundServer(session.desktop)
         server.start()
@@ -88,6 +90,8 @@ def main():
         "|---|---:|---:|---:|---:|",
         row("bench_bell (bare Qt, libcanberra on the window's thread)", bell),
         row("dozi, a hit on a target", dozi),
+        "",
+        f"Measured {time.strftime('%Y-%m-%d')} on {os.cpu_count()} cores, load {load:.1f} at the start.",
     ])
     print(table)
     if args.readme:
