@@ -46,4 +46,18 @@ if ((quick)); then
 else
   args+=(--readme "$root/bench/README.md" --command "bench/run.sh")
 fi
-exec "$build/bench/bench_runner" "${args[@]}"
+"$build/bench/bench_runner" "${args[@]}"
+
+# Click to sound: a dozi hit and the bare bell program, recorded on a private
+# PulseAudio (needs libcanberra-dev, pulseaudio, pulseaudio-utils, xdotool and
+# the desktop checks' Python with Atspi).
+if build_target bench_bell dozi 2>/dev/null && command -v pulseaudio parec xdotool >/dev/null; then
+  sound=("$build/swatter/dozi" "$build/bench/bench_bell")
+  if ((quick)); then
+    /usr/bin/python3 -B "$root/bench/sound_latency.py" "${sound[@]}" --clicks 3
+  else
+    /usr/bin/python3 -B "$root/bench/sound_latency.py" "${sound[@]}" --readme "$root/bench/README.md"
+  fi
+else
+  echo "bench: click to sound skipped (bench_bell, dozi, pulseaudio, parec or xdotool missing)" >&2
+fi

@@ -46,6 +46,13 @@ declare -A why=(
   [ibus]="GNOME's input method, that roded is also tested through"
   [ibus-mozc]="the Mozc engine for ibus"
   [python3-xlib]="the exit tests close windows as a window manager does"
+  [pkgconf]="finds libcanberra for the build"
+  [libcanberra-dev]="the beep plays the desktop's bell sound through libcanberra"
+  [libglib2.0-dev]="the beep reads the desktop's sound settings through GIO"
+  [sound-theme-freedesktop]="the bell sound itself"
+  [libcanberra-pulse]="libcanberra's way to PulseAudio and PipeWire"
+  [pulseaudio]="the sound test's private sound server"
+  [pulseaudio-utils]="the sound test records the server's output (parec)"
   [libnss-wrapper]="the desktop tests' account, known to no file of the machine"
   [openbox]="the tests check message boxes in a window manager's frame"
   [xfwm4]="the tests check message boxes in a second window manager's frame"
@@ -57,10 +64,11 @@ case "$(basename "${CXX:-g++}")" in
   *) compiler_package=g++ ;;
 esac
 packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
-          qt6-translations-l10n qt6-wayland dpkg-dev file)
+          qt6-translations-l10n qt6-wayland dpkg-dev file
+          pkgconf libcanberra-dev libglib2.0-dev sound-theme-freedesktop libcanberra-pulse)
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
-             dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper
+             dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
              openbox xfwm4 fonts-dejavu-core)
 fi
 
@@ -161,7 +169,7 @@ EOF
   fi
   if ((for_tests)); then
     for tool in Xvfb xauth xdotool xprop import weston dbus-daemon desktop-file-validate appstreamcli rsvg-convert \
-                fcitx5 ibus-daemon python3 openbox xfwm4; do
+                fcitx5 ibus-daemon python3 openbox xfwm4 pulseaudio parec; do
       have "$tool" || lacking+=("$tool (for the tests)")
     done
   fi

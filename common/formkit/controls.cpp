@@ -2,6 +2,7 @@
 
 #include "tip.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -93,10 +94,18 @@ void Control::placeWidget() { widget_->setGeometry(toPixels(rect_)); }
 // ---------------------------------------------------------------- Label
 
 namespace {
+QAccessibleInterface* clickLabelAccessible(const QString& key, QObject* object);
+
 class ClickLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget* parent) : QLabel(parent)
+    {
+        // Before the label's first accessible is asked for: Qt keeps the first one.
+        static const bool installed = (QAccessible::installFactory(clickLabelAccessible), true);
+        Q_UNUSED(installed);
+    }
     std::function<void()> clicked;
+    std::function<bool()> takesClicks;  // whether the game handles a click on it
     bool showWhole = false;
     std::optional<CellGrid> grid;
     std::optional<NarrowFit> narrowFit;
@@ -237,6 +246,50 @@ private:
     bool pressed_ = false;
 };
 
+/// A label as assistive technology sees it: the caption as its name and, where
+/// the game takes clicks on it, a press action that clicks it as the mouse
+/// would, refused while it is hidden or disabled.
+class ClickLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit ClickLabelAccessible(ClickLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (clickable())
+            names << pressAction();
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (clickable())
+            label()->clicked();
+    }
+
+private:
+    ClickLabel* label() const { return static_cast<ClickLabel*>(widget()); }
+    bool clickable() const
+    {
+        return label()->takesClicks && label()->takesClicks() && label()->isEnabled() && label()->isVisible();
+    }
+};
+
+QAccessibleInterface* clickLabelAccessible(const QString& key, QObject* object)
+{
+    auto* label = key == QLatin1String("QLabel") ? dynamic_cast<ClickLabel*>(object) : nullptr;
+    return label ? new ClickLabelAccessible(label) : nullptr;
+}
+
 void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 {
     QPalette p = w->palette();
@@ -277,6 +330,7 @@ Label::Label(Container& parent, const LabelSpec& settings)
         if (onClick)
             onClick();
     };
+    static_cast<ClickLabel*>(label_)->takesClicks = [this] { return bool(onClick); };
     finish(settings.font, settings.visible, settings.enabled);
     if (autoSize_)
         fitToCaption();

@@ -66,7 +66,7 @@ void QtServices::messageBox(QWidget* owner, const QString& text)
     makeMessageBox(owner, text)->exec();
 }
 
-void QtServices::beep() { QApplication::beep(); }
+void QtServices::beep() { bell_.ring(); }
 
 void QtServices::end()
 {

@@ -2,6 +2,8 @@
 // The run-time services a game uses beside its windows: message box, beep,
 // End and the random generator. Handed to each window; never called statically.
 
+#include "bell.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,8 @@ public:
     virtual ~Services() = default;
     /// Modal box with the text and one OK button; returns when dismissed.
     virtual void messageBox(QWidget* owner, const QString& text) = 0;
-    /// The system's default sound.
+    /// The system's default sound: the desktop's bell event sound where it has
+    /// one. Returns at once; the sound follows.
     virtual void beep() = 0;
     /// Closes every window and stops the program with status 0. The caller
     /// returns from its handler at once.
@@ -67,6 +70,7 @@ public:
 private:
     Generator generator_;
     std::uint64_t reseeds_ = 0;
+    EventBell bell_;
 };
 
 }  // namespace formkit

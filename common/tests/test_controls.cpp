@@ -2,6 +2,7 @@
 #include "formkit/singlewindow.h"
 #include "testing/gametest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,40 @@ private slots:
         w.Label1.setVisible(false);
         click(w.Label1);
         QCOMPARE(clicks, 1);
+    }
+
+    // Assistive technology (and a desktop without a pointer) can press a label the
+    // game takes clicks on; it takes the press only where the mouse could click.
+    void aLabelThatTakesClicksCanBePressedFromTheAccessibilityBus()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        int clicks = 0;
+        w.Label1.onClick = [&] { ++clicks; };
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(w.Label1.widget());
+        QVERIFY(label && label->actionInterface());
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QCOMPARE(label->text(QAccessible::Name), QStringLiteral("ラベル"));
+        const auto press = [&] {
+            const bool offered = label->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+            label->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return offered;
+        };
+        QVERIFY(press());
+        QCOMPARE(clicks, 1);
+        w.Label1.setEnabled(false);
+        QVERIFY(!press());
+        w.Label1.setEnabled(true);
+        w.Label1.setVisible(false);
+        QVERIFY(!press());
+        QCOMPARE(clicks, 1);
+        // A label the game takes no clicks on offers no press.
+        QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(w.inPicture.widget());
+        QVERIFY(plain);
+        QCOMPARE(plain->text(QAccessible::Name), QStringLiteral("蝿"));
+        QVERIFY(!plain->actionInterface() ||
+                !plain->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
 
     void pictureClipsItsLabelsAndOnlyTheShownPartTakesClicks()

@@ -33,6 +33,14 @@ echo "Depends: $depends"
 for dep in libc6 libqt6widgets6 fonts-ipafont-gothic qt6-translations-l10n qt6-wayland; do
   [[ ",$depends" =~ [,|]\ *$dep( |,|$) ]] || fail "Depends lacks $dep"
 done
+# The beep's library, where the build has it, and the sound theme it plays from.
+if ldd "$build/swatter/dozi" 2>/dev/null | grep -q libcanberra; then
+  [[ ",$depends" =~ [,|]\ *libcanberra0( |,|$) ]] || fail "Depends lacks libcanberra0"
+fi
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+for rec in sound-theme-freedesktop libcanberra-pulse; do
+  [[ ",$recommends" =~ [,|]\ *$rec( |,|$) ]] || fail "Recommends lacks $rec"
+done
 
 # The file list: exactly the installed files, nothing of the build besides.
 if ! diff -u <(expected_files /usr games "$id_prefix" "$@") \
