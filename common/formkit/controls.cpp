@@ -36,8 +36,10 @@ Control::Control(Container& parent, QWidget* widget, const Rect& rect)
 Control::~Control()
 {
     // The window deletes the widget after its members; no handler may run meanwhile.
+    // Only our own connections go (they all have the widget as their context):
+    // Qt's own, such as the accessibility cache's watch for the widget's end, stay.
     if (widget_)
-        widget_->disconnect();
+        QObject::disconnect(widget_, nullptr, widget_, nullptr);
 }
 
 void Control::finish(const std::optional<FontSpec>& font, bool visible, bool enabled)
