@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -327,8 +329,47 @@ QString OptionButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- TextBox
 
+namespace {
+// A line edit that drops a composition its input method has left behind. While an
+// input method composes, it takes every key that types or deletes; such a key
+// reaching the box itself means the input method is gone (killed, or its server
+// died) and will never end the composition it drew. Its reading would stay drawn
+// beside the text the box holds: the box stops drawing it. The text is not
+// touched, so no change runs.
+class BoxEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        composing_ = !e->preeditString().isEmpty();
+        QLineEdit::inputMethodEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (composing_ && editsText(*e)) {
+            QInputMethodEvent left;
+            QLineEdit::inputMethodEvent(&left);
+            composing_ = false;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    static bool editsText(const QKeyEvent& e)
+    {
+        if (e.key() == Qt::Key_Backspace || e.key() == Qt::Key_Delete)
+            return true;
+        const QString text = e.text();
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
+    bool composing_ = false;
+};
+}  // namespace
+
 TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
-    : Control(parent, new QLineEdit(settings.text, parent.inner()), settings.rect),
+    : Control(parent, new BoxEdit(settings.text, parent.inner()), settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);
