@@ -11,6 +11,7 @@ Started by root, it runs itself again as an ordinary account (Mozc refuses root)
 
 import argparse
 import os
+import signal
 import sys
 
 import tables
@@ -141,6 +142,37 @@ def check_scoring(app, window, player, box, match):
           f"the rows matched by {word} are at {now}, not back from {lefts} to the left edge")
 
 
+def check_input_method_dies(session, program, player, im):
+    """fcitx5 killed mid-composition: the reading it drew must not stay in the box.
+    Keys then reach the box straight from the keyboard, as Latin letters. In a game
+    that waits for its start, so that no miss empties the box meanwhile."""
+    app = App(session.desktop, program, "roded", QT_IM_MODULE="fcitx")
+    window = app.window(tables.TYPING.caption)
+    match = wait_table(app, window, tables.TYPING, "as it opens again")
+    player.focus("roded")
+    im.wait_active()
+    box = Box(session, match)
+    empty = box.grab()
+    player.type("nihon")
+    box.wait_drawn_unlike(empty, "the composition drawn in the box")
+    os.killpg(im.fcitx.pid, signal.SIGKILL)
+    im.fcitx.wait()
+    wait_for("fcitx5 gone from the bus", lambda: not session.desktop.bus_has_name("org.fcitx.Fcitx5"), timeout=5)
+    player.type("abc")
+    wait_for("abc in the box", lambda: app.read(window) and match["Text1"].text == "abc", timeout=5)
+    typed = box.wait_drawn_unlike(empty, "abc drawn in the box")
+    # The same text typed again into an emptied box, where no composition was ever open.
+    player.key("ctrl+a", "BackSpace")
+    wait_for("the box emptied", lambda: app.read(window) and match["Text1"].text == "", timeout=5)
+    player.type("abc")
+    wait_for("abc in the box again", lambda: app.read(window) and match["Text1"].text == "abc", timeout=5)
+    again = box.wait_drawn_unlike(empty, "abc drawn in the box again")
+    differing = pixels_differing(typed, again)
+    # The caret may blink in one of the two: that is a few dozen pixels; a reading is hundreds.
+    check(differing < 60, f"after fcitx5 died the box holding abc was drawn unlike abc alone "
+                          f"({differing} pixels differ): the dead composition is still drawn")
+
+
 def run(program, screenshot):
     with Session() as session:
         im = Fcitx(session.desktop)
@@ -154,7 +186,10 @@ def run(program, screenshot):
         box = Box(session, match)
         match = check_start(session, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
-    print("roded: the start word and a row's word typed through fcitx5 and Mozc start the game and score")
+        session.procs.stop(app.proc)
+        check_input_method_dies(session, program, player, im)
+    print("roded: the start word and a row's word typed through fcitx5 and Mozc start the game and score; "
+          "a composition fcitx5 left when it died is no longer drawn")
 
 
 def main():
