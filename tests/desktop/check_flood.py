@@ -9,7 +9,8 @@ end.
 A row moves its speed in twips every tick of its 10 ms timer, so the ticks are
 counted from how far the rows went between two readings. A row that reaches the
 end line costs a life and a pause of one second: readings across such a pause
-are left out.
+are left out (the window answers nothing during the pause, so a reading never
+falls inside one).
 """
 
 import argparse
@@ -72,7 +73,7 @@ def run(program, letters):
         rates = []
         for (t0, before), (t1, after) in zip(readings, readings[1:]):
             steps = [a - b for a, b in zip(after, before)]
-            if min(steps) < 0 or t1 - t0 > 1.0:
+            if min(steps) < 0:
                 continue  # a row went back to the start: a miss and its pause lie between
             ticks = max(steps) * TWIPS_PER_PIXEL / START_SPEED
             rates.append((round(t0 - began, 2), ticks / (t1 - t0)))
