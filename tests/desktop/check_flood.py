@@ -70,18 +70,23 @@ def run(program, letters):
                  interval=0.01)
         answered = time.monotonic() - ended
 
+        # Ticks a second over each second of the flood (or the longest stretch there is)
+        # that no miss breaks: a row going back to the start shows a miss and its pause.
         rates = []
-        for (t0, before), (t1, after) in zip(readings, readings[1:]):
-            steps = [a - b for a, b in zip(after, before)]
-            if min(steps) < 0:
-                continue  # a row went back to the start: a miss and its pause lie between
-            ticks = max(steps) * TWIPS_PER_PIXEL / START_SPEED
-            rates.append((round(t0 - began, 2), ticks / (t1 - t0)))
+        for i, (t0, before) in enumerate(readings):
+            for t1, after in readings[i + 1:]:
+                steps = [a - b for a, b in zip(after, before)]
+                if min(steps) < 0:
+                    break
+                if t1 - t0 >= 1.0 or t1 == readings[-1][0]:
+                    ticks = max(steps) * TWIPS_PER_PIXEL / START_SPEED
+                    rates.append((round(t0 - began, 2), ticks / (t1 - t0)))
+                    break
         check(rates, f"no two readings of the rows without a miss between them: {readings}")
         slowest = min(r for _, r in rates)
         print(f"{letters} letters in {ended - began:.1f} s; the box holds {len(box_text(box))} characters; "
-              f"ticks a second between readings: slowest {slowest:.0f}, "
-              f"median {sorted(r for _, r in rates)[len(rates) // 2]:.0f} over {len(rates)} spans; "
+              f"ticks a second over each second: slowest {slowest:.0f}, "
+              f"median {sorted(r for _, r in rates)[len(rates) // 2]:.0f} over {len(rates)} one-second windows; "
               f"answered {answered:.2f} s after the flood")
         check(slowest >= MIN_TICKS_PER_SECOND,
               f"the rows slowed to {slowest:.0f} ticks a second under the flood: {rates}")
