@@ -32,8 +32,14 @@ def box_text(acc):
     return Atspi.Text.get_text(acc, 0, Atspi.Text.get_character_count(acc))
 
 
-def row_lefts(match):
-    return [match[r].acc.get_extents(Atspi.CoordType.SCREEN).x for r in tables.ROWS]
+def read_rows(match):
+    """When, where the rows are and the lives shown; None when a life was lost while the
+    rows were read (the window may have paused for the miss halfway through)."""
+    lives = match["hp"].acc.get_name()
+    began = time.monotonic()
+    lefts = [match[r].acc.get_extents(Atspi.CoordType.SCREEN).x for r in tables.ROWS]
+    ended = time.monotonic()
+    return ((began + ended) / 2, lefts, lives) if match["hp"].acc.get_name() == lives else None
 
 
 def run(program, letters):
@@ -54,7 +60,9 @@ def run(program, letters):
         # since no letters match a word.
         readings = []
         while typist.poll() is None:
-            readings.append((time.monotonic(), row_lefts(match)))
+            reading = read_rows(match)
+            if reading:
+                readings.append(reading)
             time.sleep(0.25)
         ended = time.monotonic()
         check(typist.returncode == 0, f"xdotool ended with status {typist.returncode}")
@@ -71,12 +79,12 @@ def run(program, letters):
         answered = time.monotonic() - ended
 
         # Ticks a second over each second of the flood (or the longest stretch there is)
-        # that no miss breaks: a row going back to the start shows a miss and its pause.
+        # that no miss breaks: a life lost, or a row back at the start, shows a miss and its pause.
         rates = []
-        for i, (t0, before) in enumerate(readings):
-            for t1, after in readings[i + 1:]:
+        for i, (t0, before, lives) in enumerate(readings):
+            for t1, after, lives_then in readings[i + 1:]:
                 steps = [a - b for a, b in zip(after, before)]
-                if min(steps) < 0:
+                if min(steps) < 0 or lives_then != lives:
                     break
                 if t1 - t0 >= 1.0 or t1 == readings[-1][0]:
                     ticks = max(steps) * TWIPS_PER_PIXEL / START_SPEED
