@@ -19,7 +19,7 @@ import string
 import time
 
 import tables
-from desktop import Atspi, App, CheckFailed, Player, Session, check, run_check, wait_for
+from desktop import Atspi, App, CheckFailed, GLib, Player, Session, check, run_check, wait_for
 from windowcheck import wait_table
 
 MIN_TICKS_PER_SECOND = 50
@@ -60,7 +60,13 @@ def run(program, letters):
         # since no letters match a word.
         readings = []
         while typist.poll() is None:
-            reading = read_rows(match)
+            try:
+                reading = read_rows(match)
+            except GLib.Error as error:
+                # Once the lives are gone, the letter O answers the closing messages (&OK).
+                check(app.proc.poll() is None, f"roded ended during the flood (status {app.proc.returncode}): "
+                                               "its six lives went before the flood did; flood with fewer letters")
+                raise CheckFailed(f"the rows could not be read during the flood: {error}") from None
             if reading:
                 readings.append(reading)
             time.sleep(0.25)
