@@ -8,9 +8,9 @@ end.
 
 A row moves its speed in twips every tick of its 10 ms timer, so the ticks are
 counted from how far the rows went between two readings. A row that reaches the
-end line costs a life and a pause of one second: readings across such a pause
-are left out (the window answers nothing during the pause, so a reading never
-falls inside one).
+end line costs a life and a pause of one second: no stretch of readings that is
+counted holds one (the lives shown change, and the row goes back to the start).
+xdotool's "--delay 1" sends a key about every 1.7 ms here.
 """
 
 import argparse
@@ -56,7 +56,7 @@ def run(program, letters):
         flood = "".join(random.choice(string.ascii_lowercase) for _ in range(letters))
         typist = session.procs.start("xdotool", ["xdotool", "type", "--delay", "1", flood], session.desktop.env())
         began = time.monotonic()
-        # (time, lefts) readings while the flood lasts; the rows' speed stays that of the start,
+        # (time, lefts, lives) readings while the flood lasts; the rows' speed stays that of the start,
         # since no letters match a word.
         readings = []
         while typist.poll() is None:
