@@ -14,6 +14,12 @@ inline const QString kStartWord = QStringLiteral("スタート");
 /// How many indexes the word draw can give: 0 to 40.
 constexpr int kWordCount = 41;
 
+/// The most the box holds. Far more than the longest text the box is ever compared
+/// with (a word of the table, the start word, the seven hyphens of the rows before
+/// the start), so no match is lost; and a short text keeps every key cheap when keys
+/// come faster than a long one could be laid out again, so the rows keep moving.
+constexpr int kBoxLength = 64;
+
 /// The word table index for a draw r, 0 <= r < 1: the whole part of r x 41.
 int wordIndexFor(float r);
 

@@ -41,7 +41,8 @@ TypingWindow::TypingWindow(Runtime runtime)
                      .back = rgb(128, 128, 128), .fore = rgb(0, 0, 255), .autoSize = true}),
       Label3(*this, {.caption = "0", .rect = {8520, 3840, 1455, 375}, .font = FontSpec{18}, .back = rgb(255, 255, 255),
                      .align = Qt::AlignRight}),
-      Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75}}),
+      Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75},
+                     .maxLength = kBoxLength}),
       Timer1(*this, {.interval = 10})
 {
     setFocusOrder({&Text1, &Picture1});

@@ -3,9 +3,11 @@
 
 #include "caret.h"
 #include "form.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <functional>
+#include <optional>
 
 class QLocale;
 class QTranslator;
@@ -37,7 +39,12 @@ template <class MainWindow>
 int run(int argc, char** argv, const QString& programName,
         const std::function<void(MainWindow&)>& beforeShow = {})
 {
-    QApplication app(argc, argv);
+    std::optional<QApplication> app;
+    {
+        // No display to reach: one line that names it, and status 1.
+        const DisplayGuard guard(programName, argc, argv);
+        app.emplace(argc, argv);
+    }
     initialise(programName);
     setDesktopIdentity(programName);
     QtTimeSource time;
@@ -47,7 +54,8 @@ int run(int argc, char** argv, const QString& programName,
     if (beforeShow)
         beforeShow(window);
     window.show();
-    return app.exec();
+    announceMissingFont(programName, services, &window);
+    return app->exec();
 }
 
 }  // namespace formkit

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -470,8 +471,9 @@ QString OptionButton::caption() const { return button_->text(); }
 // ---------------------------------------------------------------- TextBox
 
 namespace {
-// A line edit that knows whether an input method is composing in it, and that can
-// end the composition itself before the program writes it.
+// A line edit that knows whether an input method is composing in it, that can
+// end the composition itself before the program writes it, and that drops a
+// composition its input method has left behind.
 class ComposingEdit final : public QLineEdit {
 public:
     ComposingEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
@@ -511,6 +513,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         committed_.clear();
+        // While an input method composes, it takes every key that types or
+        // deletes; such a key reaching the box itself means the input method is
+        // gone (killed, or its server died) and will never end the composition it
+        // drew. Its reading would stay drawn beside the text the box holds: the
+        // box stops drawing it. The text is not touched, so no change runs.
+        if (!preedit_.isEmpty() && editsText(*e)) {
+            QInputMethodEvent left;
+            QLineEdit::inputMethodEvent(&left);
+            preedit_.clear();
+        }
         QLineEdit::keyPressEvent(e);
     }
     void focusOutEvent(QFocusEvent* e) override
@@ -520,6 +532,13 @@ protected:
     }
 
 private:
+    static bool editsText(const QKeyEvent& e)
+    {
+        if (e.key() == Qt::Key_Backspace || e.key() == Qt::Key_Delete)
+            return true;
+        const QString text = e.text();
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
     QString preedit_;
     QString committed_;
     bool ending_ = false;

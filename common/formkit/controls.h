@@ -197,7 +197,9 @@ struct TextBoxSpec {
 
 /// A one-line text box. Every change of its text runs onChange at once, nested
 /// inside whatever wrote it; writing the text it already holds is no change.
-/// Text an input method is still composing is no change; its commit is.
+/// Text an input method is still composing is no change; its commit is. A
+/// composition whose input method has gone away is no longer drawn once a key
+/// that types reaches the box.
 class TextBox : public Control {
 public:
     TextBox(Container& parent, const TextBoxSpec& settings);

@@ -1,4 +1,5 @@
 // Start-up shared by the programs: Qt's own texts in the system's language.
+#include "formkit/startup.h"
 #include "testing/gametest.h"
 
 #include <QLineEdit>
@@ -50,6 +51,59 @@ private slots:
             delete translator;
         }
         QCOMPARE(first, undo);
+    }
+
+    // A start that reaches no display names the one it tried, as the platform
+    // Qt picks (argument first, then QT_QPA_PLATFORM, then the session) reads it.
+    void unreachableDisplayIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("said");
+        const QString x = QStringLiteral("the X display \":99999\" cannot be reached");
+        QTest::newRow("X by default") << QStringList() << QStringList{"DISPLAY=:99999"} << x;
+        QTest::newRow("X named") << QStringList() << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:99999"} << x;
+        QTest::newRow("X, -display wins") << QStringList{"-display", ":99999"} << QStringList{"DISPLAY=:0"} << x;
+        QTest::newRow("X, none set") << QStringList() << QStringList()
+                                     << "the X display (DISPLAY is not set) cannot be reached";
+        QTest::newRow("Wayland socket") << QStringList()
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1", "XDG_RUNTIME_DIR=/run/u"}
+            << "the Wayland display \"w-1\" in \"/run/u\" cannot be reached";
+        QTest::newRow("Wayland, default socket, options") << QStringList()
+            << QStringList{"QT_QPA_PLATFORM=wayland-egl:nodecor", "XDG_RUNTIME_DIR=/run/u"}
+            << "the Wayland display \"wayland-0\" in \"/run/u\" cannot be reached";
+        QTest::newRow("Wayland path, no runtime folder") << QStringList()
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/w"}
+            << "the Wayland display \"/tmp/w\" cannot be reached";
+        QTest::newRow("Wayland, no runtime folder") << QStringList()
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1"}
+            << "the Wayland display \"w-1\" (XDG_RUNTIME_DIR is not set) cannot be reached";
+        QTest::newRow("Wayland session, X after it") << QStringList()
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/run/u", "DISPLAY=:99999"}
+            << "neither the Wayland display \"wayland-0\" in \"/run/u\" nor the X display \":99999\" can be reached";
+        QTest::newRow("GNOME's Wayland session: X") << QStringList()
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "DISPLAY=:99999"} << x;
+        QTest::newRow("-platform wins") << QStringList{"-platform", "xcb"}
+            << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:99999"} << x;
+        QTest::newRow("another platform") << QStringList() << QStringList{"QT_QPA_PLATFORM=vnc:size=800x600"}
+            << "the display of Qt's \"vnc\" platform cannot be reached";
+    }
+    void unreachableDisplayIsNamed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, said);
+        QProcessEnvironment env;
+        for (const QString& entry : environment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        QList<QByteArray> bytes{"game"};
+        for (const QString& argument : arguments)
+            bytes << argument.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        const int argc = int(argv.size());
+        QCOMPARE(unreachableDisplay(startPlatforms(argc, argv.data(), env), argc, argv.data(), env), said);
     }
 
     // On a Japanese desktop the start-up alone gives Qt's own texts in Japanese

@@ -191,6 +191,48 @@ private slots:
         QCOMPARE(switchKeyFor(module, modules, xModifiers), key);
     }
 
+    // An input method that dies mid-composition never ends the composition it drew.
+    // A key that types reaching the box itself shows it is gone: from then on the box
+    // draws just what it holds. A key that types nothing leaves the composition alone.
+    void aCompositionLeftByAGoneInputMethodIsNoLongerDrawn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("holds");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("a letter") << int(Qt::Key_A) << "a" << true;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "" << true;
+        QTest::newRow("shift alone") << int(Qt::Key_Shift) << "" << false;
+    }
+    void aCompositionLeftByAGoneInputMethodIsNoLongerDrawn()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, holds);
+        QFETCH(bool, dropped);
+        // A steady caret, so that two drawings of the same text are the same pixels.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QLineEdit* box = w.Text1.lineEdit();
+        int changes = 0;
+        w.Text1.onChange = [&] { ++changes; };
+        composeText(box, "すたーと");
+        QTest::keyClick(box, Qt::Key(key));
+        const QImage shown = box->grab().toImage();
+        QCOMPARE(w.Text1.text(), holds);
+        QCOMPARE(changes, holds.isEmpty() ? 0 : 1);
+        // The same text typed with no composition open: a live input method ends
+        // one with an empty event (writing the text alone would leave it drawn).
+        commitText(box, QString());
+        w.Text1.setText("");
+        if (!holds.isEmpty())
+            QTest::keyClick(box, Qt::Key(key));
+        const QImage plain = box->grab().toImage();
+        QApplication::setCursorFlashTime(flashTime);
+        QCOMPARE(shown == plain, dropped);
+    }
+
     void hiddenAndDisabledControlsTakeNoClick()
     {
         TestRuntime rt;

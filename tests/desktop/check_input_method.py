@@ -11,6 +11,7 @@ Started by root, it runs itself again as an ordinary account (Mozc refuses root)
 
 import argparse
 import os
+import signal
 import sys
 import time
 
@@ -206,6 +207,37 @@ def check_miss_while_composing(app, window, player, box, match, empty):
     check(differing <= 150, f"after the miss the box still shows a composition ({differing} pixels unlike the empty box)")
 
 
+def check_input_method_dies(session, program, player, im):
+    """fcitx5 killed mid-composition: the reading it drew must not stay in the box.
+    Keys then reach the box straight from the keyboard, as Latin letters. In a game
+    that waits for its start, so that no miss empties the box meanwhile."""
+    app = App(session.desktop, program, "roded", **im.app_env())
+    window = app.window(tables.TYPING.caption)
+    match = wait_table(app, window, tables.TYPING, "as it opens again")
+    player.focus("roded")
+    im.wait_active()
+    box = Box(session, match)
+    empty = box.grab()
+    player.type("nihon")
+    box.wait_drawn_unlike(empty, "the composition drawn in the box")
+    os.killpg(im.fcitx.pid, signal.SIGKILL)
+    im.fcitx.wait()
+    wait_for("fcitx5 gone from the bus", lambda: not session.desktop.bus_has_name("org.fcitx.Fcitx5"), timeout=5)
+    player.type("abc")
+    wait_for("abc in the box", lambda: app.read(window) and match["Text1"].text == "abc", timeout=5)
+    typed = box.wait_drawn_unlike(empty, "abc drawn in the box")
+    # The same text typed again into an emptied box, where no composition was ever open.
+    player.key("ctrl+a", "BackSpace")
+    wait_for("the box emptied", lambda: app.read(window) and match["Text1"].text == "", timeout=5)
+    player.type("abc")
+    wait_for("abc in the box again", lambda: app.read(window) and match["Text1"].text == "abc", timeout=5)
+    again = box.wait_drawn_unlike(empty, "abc drawn in the box again")
+    differing = pixels_differing(typed, again)
+    # The caret may blink in one of the two: that is a few dozen pixels; a reading is hundreds.
+    check(differing < 60, f"after fcitx5 died the box holding abc was drawn unlike abc alone "
+                          f"({differing} pixels differ): the dead composition is still drawn")
+
+
 def run(program, im_name, screenshot, hint_screenshot):
     with Session() as session:
         im = INPUT_METHODS[im_name](session.desktop)
@@ -221,9 +253,13 @@ def run(program, im_name, screenshot, hint_screenshot):
         match = check_start(session, im, app, window, player, box, screenshot)
         check_scoring(app, window, player, box, match)
         check_miss_while_composing(app, window, player, box, match, box.empty)
+        if im_name == "fcitx5":
+            session.procs.stop(app.proc)
+            check_input_method_dies(session, program, player, im)
         im.stop()
     print(f"roded: with {im_name} off, romaji brings the tip naming {im.switch_key}; with Mozc on, the start word and "
-          "a row's word start the game and score; a miss empties the box while composing")
+          "a row's word start the game and score; a miss empties the box while composing"
+          + ("; a composition fcitx5 left when it died is no longer drawn" if im_name == "fcitx5" else ""))
 
 
 def main(im_name=None, script=__file__):

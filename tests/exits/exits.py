@@ -140,13 +140,14 @@ def end_group(process):
 class Game:
     """The program under test and its windows."""
 
-    def __init__(self, desktop, program, scratch):
+    def __init__(self, desktop, program, scratch, env_extra=None):
         self.desk = desktop
         runtime = os.path.join(scratch, "runtime")
         os.mkdir(runtime, 0o700)
         env = {key: value for key, value in os.environ.items()
                if key.startswith(("ASAN_", "UBSAN_", "LSAN_", "PATH", "HOME", "LANG"))}
         env.update(DISPLAY=desktop.name, XAUTHORITY=desktop.xauthority, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
+        env.update(env_extra or {})
         self.stderr_path = os.path.join(scratch, "stderr.log")
         self.process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                         stderr=open(self.stderr_path, "w"), start_new_session=True)

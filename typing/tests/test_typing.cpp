@@ -563,6 +563,27 @@ private slots:
         }
     }
 
+    // The box holds a bounded text, so that a flood of keys stays cheap; every
+    // text it is ever compared with fits well inside that bound, so nothing a player
+    // types to match is cut.
+    void theBoxHoldsABoundedTextThatEveryMatchFits()
+    {
+        Game g;
+        g.type(QString(200, QLatin1Char('a')));
+        QCOMPARE(g.w.Text1.text(), QString(typing::kBoxLength, QLatin1Char('a')));
+        g.w.Text1.setText("");
+        QStringList compared{kStart, QStringLiteral("-------")};
+        for (int index = 0; index < typing::kWordCount; ++index)
+            compared << tableWord(index);
+        for (const QString& text : compared)
+            QVERIFY2(text.size() < typing::kBoxLength, qPrintable(text));
+        // The start word after a full box emptied by the player still starts.
+        g.type(QString(typing::kBoxLength, QLatin1Char('x')));
+        g.w.Text1.setText("");
+        g.start();
+        QVERIFY(g.w.Timer1.enabled());
+    }
+
     void everyIndexTheDrawCanGiveHasAWord()
     {
         QCOMPARE(typing::wordIndexFor(0.0f), 0);

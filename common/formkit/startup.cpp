@@ -1,0 +1,206 @@
+#include "startup.h"
+
+#include "look.h"
+#include "services.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QMutex>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace formkit {
+
+namespace {
+
+// The value of an option Qt reads from the command line ("-platform x", "--display=x").
+QString argumentValue(int argc, char** argv, const char* option)
+{
+    const QByteArray single = QByteArray("-") + option;
+    const QByteArray twice = QByteArray("--") + option;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if ((arg == single || arg == twice) && i + 1 < argc)
+            return QString::fromLocal8Bit(argv[i + 1]);
+        if (arg.startsWith(single + '=') || arg.startsWith(twice + '='))
+            return QString::fromLocal8Bit(arg.mid(arg.indexOf('=') + 1));
+    }
+    return {};
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString describeDisplay(const QString& platform, int argc, char** argv, const QProcessEnvironment& env)
+{
+    if (platform == QLatin1String("xcb")) {
+        QString display = argumentValue(argc, argv, "display");
+        if (display.isEmpty())
+            display = env.value(QStringLiteral("DISPLAY"));
+        return display.isEmpty() ? QStringLiteral("the X display (DISPLAY is not set)")
+                                 : QStringLiteral("the X display ") + quoted(display);
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString name = env.value(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (name.startsWith(QLatin1Char('/')))
+            return QStringLiteral("the Wayland display ") + quoted(name);
+        if (runtime.isEmpty())
+            return QStringLiteral("the Wayland display %1 (XDG_RUNTIME_DIR is not set)").arg(quoted(name));
+        return QStringLiteral("the Wayland display %1 in %2").arg(quoted(name), quoted(runtime));
+    }
+    return QStringLiteral("the display of Qt's %1 platform").arg(quoted(platform));
+}
+
+// Qt takes one message handler, a plain function: the guard that is active is
+// kept here for it, with the messages it holds back.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+struct ActiveGuard {
+    QString line;  // what to print should the start fail
+    QtMessageHandler previous = nullptr;
+    QMutex lock;
+    std::vector<HeldMessage> held;
+};
+
+ActiveGuard* activeGuard = nullptr;
+
+void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    ActiveGuard& guard = *activeGuard;
+    QMutexLocker locker(&guard.lock);
+    if (type == QtFatalMsg) {
+        // The only fatal message of a start is Qt finding no platform it can open.
+        std::fputs(guard.line.toLocal8Bit().append('\n').constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    guard.held.push_back({type, context.file, context.function, context.category, context.line, text});
+}
+
+}  // namespace
+
+QStringList startPlatforms(int argc, char** argv, const QProcessEnvironment& env)
+{
+    QString list = argumentValue(argc, argv, "platform");
+    if (list.isEmpty())
+        list = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    QStringList platforms;
+    for (const QString& entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        platforms << entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    platforms.removeAll(QString());
+    if (!platforms.isEmpty())
+        return platforms;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    // Qt prefers Wayland in a Wayland session, except on GNOME.
+    const auto gnome = [&](const char* name) {
+        return env.value(QLatin1String(name)).contains(QLatin1String("gnome"), Qt::CaseInsensitive);
+    };
+    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland")
+        && !gnome("XDG_CURRENT_DESKTOP") && !gnome("XDG_SESSION_DESKTOP"))
+        return {QStringLiteral("wayland"), QStringLiteral("xcb")};
+    return {QStringLiteral("xcb")};
+#else
+    return {};
+#endif
+}
+
+QString unreachableDisplay(const QStringList& platforms, int argc, char** argv, const QProcessEnvironment& env)
+{
+    QStringList displays;
+    for (const QString& platform : platforms) {
+        const QString display = describeDisplay(platform, argc, argv, env);
+        if (!displays.contains(display))
+            displays << display;
+    }
+    if (displays.isEmpty())
+        return QStringLiteral("the desktop cannot be reached");
+    if (displays.size() == 1)
+        return displays.front() + QStringLiteral(" cannot be reached");
+    const QString last = displays.takeLast();
+    return QStringLiteral("neither %1 nor %2 can be reached").arg(displays.join(QStringLiteral(", nor ")), last);
+}
+
+DisplayGuard::DisplayGuard(const QString& programName, int argc, char** argv)
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    activeGuard = new ActiveGuard;
+    activeGuard->line = QStringLiteral("%1: cannot open a window: %2")
+                            .arg(programName, unreachableDisplay(startPlatforms(argc, argv, env), argc, argv, env));
+    activeGuard->previous = qInstallMessageHandler(holdOrFail);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(activeGuard->previous);
+    ActiveGuard* guard = std::exchange(activeGuard, nullptr);
+    for (const HeldMessage& m : guard->held) {
+        const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
+        if (guard->previous)
+            guard->previous(m.type, context, m.text);
+        else
+            std::fputs(qFormatLogMessage(m.type, context, m.text).toLocal8Bit().append('\n').constData(), stderr);
+    }
+    delete guard;
+}
+
+namespace {
+// Kana, kanji and full-width forms of the games' captions.
+const QString kJapaneseSample = QString::fromUtf16(u"すこあスタート点とった糸冬り掛け金蝿矢印\uFF5E\u3000");
+
+// Whether a face, with the fonts the system falls back to, has a glyph for every
+// character of the text: what it cannot draw it draws as a box (glyph 0).
+bool drawsWhole(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        return false;
+    for (const QGlyphRun& run : runs) {
+        if (!run.rawFont().isValid())
+            return false;
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+QString missingFontNotice()
+{
+    // With no font at all Qt draws from a stand-in that maps every character to
+    // some box: ask the font database first.
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty() && drawsWhole(gothic(12.0), kJapaneseSample))
+        return {};
+    return QStringLiteral(
+        "No font for Japanese text is installed, so the game's texts show as boxes. "
+        "Install one, for instance the package fonts-ipafont-gothic or fonts-noto-cjk "
+        "(Debian, Ubuntu), and start the game again.");
+}
+
+void announceMissingFont(const QString& programName, Services& services, QWidget* window)
+{
+    const QString notice = missingFontNotice();
+    if (notice.isEmpty())
+        return;
+    std::fputs((programName + QStringLiteral(": ") + notice).toLocal8Bit().append('\n').constData(), stderr);
+    std::fflush(stderr);
+    QTimer::singleShot(0, window, [&services, window, notice] { services.messageBox(window, notice); });
+}
+
+}  // namespace formkit

@@ -1,0 +1,163 @@
+"""Starts a game on a machine that lacks what it needs and checks what it says.
+
+    startup.py display PROGRAM   no display to reach: X, Wayland, none set
+    startup.py fonts PROGRAM     no font, Latin fonts only, a Japanese font
+
+Without a display the program must end at once with status 1 (no abort, so no
+core) and one line on stderr that names the display it could not reach. Without
+a font for Japanese text it must say so once, on stderr and in a message box that
+names the packages to install, and then play on: the box dismissed, the window
+stays, and closing it ends the program with status 0. The fonts are given through
+a fontconfig file of the run's own, so the machine's fonts are never touched.
+
+Every process the run starts is ended again, also when a check fails; everything
+it writes is in a private scratch folder.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from exits import CheckFailed, Desktop, Game, end_group, wait_for
+
+PACKAGES = ("fonts-ipafont-gothic", "fonts-noto-cjk")
+
+
+def base_env():
+    return {key: value for key, value in os.environ.items()
+            if key.startswith(("ASAN_", "UBSAN_", "LSAN_", "PATH", "HOME", "LANG"))}
+
+
+def free_x_display():
+    """A display number no X server of this machine serves."""
+    for number in range(99999, 99000, -1):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise CheckFailed("no free X display number")
+
+
+def check_display(program, scratch):
+    runtime = os.path.join(scratch, "runtime")
+    os.mkdir(runtime, 0o700)
+    x_display = free_x_display()
+    cases = [
+        # what, environment, what the line must name
+        ("an X display no server serves", dict(DISPLAY=x_display), f'X display "{x_display}"'),
+        ("a Wayland socket that is not there",
+         dict(QT_QPA_PLATFORM="wayland", XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="no-compositor"),
+         f'Wayland display "no-compositor" in "{runtime}"'),
+        ("no display set at all", {}, "DISPLAY is not set"),
+    ]
+    name = os.path.basename(program)
+    for what, env, named in cases:
+        started = time.monotonic()
+        result = subprocess.run([program], env={**base_env(), **env}, cwd=scratch, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=60)
+        took = time.monotonic() - started
+        lines = result.stderr.decode(errors="replace").splitlines()
+        if result.returncode != 1:
+            raise CheckFailed(f"{what}: exit status {result.returncode}, not 1:\n" + "\n".join(lines))
+        if len(lines) != 1 or not lines[0].startswith(f"{name}: ") or named not in lines[0]:
+            raise CheckFailed(f"{what}: stderr is not one line naming {named}:\n" + "\n".join(lines))
+        print(f"{what}: status 1 after {took:.2f} s: {lines[0]}")
+
+
+def fontconfig_file(scratch, label, font_files):
+    """A fontconfig file that knows only the given fonts, its cache in the scratch folder."""
+    fonts = os.path.join(scratch, f"fonts-{label}")
+    os.mkdir(fonts)
+    for font in font_files:
+        os.symlink(font, os.path.join(fonts, os.path.basename(font)))
+    path = os.path.join(scratch, f"fonts-{label}.conf")
+    with open(path, "x") as conf:
+        conf.write('<?xml version="1.0"?>\n<fontconfig>\n'
+                   f'  <dir>{fonts}</dir>\n  <cachedir>{os.path.join(scratch, "fontcache")}</cachedir>\n'
+                   '</fontconfig>\n')
+    return path
+
+
+def font_files(pattern):
+    if not shutil.which("fc-list"):
+        raise CheckFailed("fc-list is missing: it comes with the fontconfig package")
+    out = subprocess.run(["fc-list", pattern, "file"], capture_output=True, text=True, check=True).stdout
+    return sorted({line.split(":")[0] for line in out.splitlines() if line.strip()})
+
+
+class StartingGame(Game):
+    """A game whose message box may open before its window is found."""
+
+    def main_window(self):
+        # The one window that belongs to no other: a message box is transient for its owner.
+        own = [w for w in self.windows() if not w.get_wm_transient_for()]
+        return own[0] if len(own) == 1 else None
+
+
+def check_fonts(program, scratch):
+    japanese = font_files(":lang=ja")
+    latin = [f for f in font_files(":lang=en") if f not in japanese and f.endswith((".ttf", ".otf"))]
+    if not japanese or not latin:
+        raise CheckFailed(f"this check needs a Latin and a Japanese font installed (found {len(latin)} and "
+                          f"{len(japanese)}): scripts/setup.sh --for-tests installs them")
+    cases = [
+        # what, the fonts the program sees (None: the machine's own), whether it must tell
+        ("no font at all", [], True),
+        ("Latin fonts only", latin[:1], True),
+        ("a Japanese font", japanese[:1], False),
+        ("the machine's own fonts", None, False),
+    ]
+    for index, (what, fonts, tells) in enumerate(cases):
+        case_scratch = os.path.join(scratch, f"case{index}")
+        os.mkdir(case_scratch)
+        env = {} if fonts is None else {"FONTCONFIG_FILE": fontconfig_file(case_scratch, "run", fonts)}
+        desktop = game = None
+        try:
+            desktop = Desktop(case_scratch)
+            game = StartingGame(desktop, program, case_scratch, env)
+            if tells:
+                box = wait_for("the message box about the font", game.second_windows, timeout=30)[0]
+                game.keys("Return", window=box)
+                wait_for("the message box to close", lambda: not game.second_windows())
+            # It says so once: no box (again) a while after the start.
+            deadline = time.monotonic() + 1.5
+            while time.monotonic() < deadline:
+                if game.second_windows():
+                    raise CheckFailed(f"{what}: a message box{' again' if tells else ''} after the start")
+                time.sleep(0.1)
+            game.expect_main_shown(f"with {what}")
+            game.close_window(game.main)
+            game.expect_clean_exit()
+            with open(game.stderr_path, errors="replace") as log:
+                notices = [line for line in log.read().splitlines() if "Japanese" in line]
+            if tells and not (len(notices) == 1 and all(p in notices[0] for p in PACKAGES)):
+                raise CheckFailed(f"{what}: stderr has not one notice naming {', '.join(PACKAGES)}: {notices}")
+            if not tells and notices:
+                raise CheckFailed(f"{what}: a notice about the font although one is there: {notices}")
+            print(f"{what}: {'told once, then played on' if tells else 'nothing said'}")
+        except CheckFailed as failure:
+            raise CheckFailed(f"{what}: {failure}") from None
+        finally:
+            if game:
+                end_group(game.process)
+            if desktop:
+                desktop.close()
+
+
+CHECKS = {"display": check_display, "fonts": check_fonts}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
+        sys.exit(f"usage: startup.py {{{','.join(CHECKS)}}} PROGRAM")
+    with tempfile.TemporaryDirectory(prefix="games-startup-") as scratch:
+        try:
+            CHECKS[sys.argv[1]](sys.argv[2], scratch)
+        except CheckFailed as failure:
+            print(f"{sys.argv[1]}: {failure}", file=sys.stderr)
+            sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
