@@ -67,6 +67,13 @@ void TypingWindow::Form_Load()
     }
 }
 
+void TypingWindow::frameShown()
+{
+    // The load step ran before the window had a frame: the end line moves out to the
+    // outer width now, while the rows still wait for the start word.
+    Picture1.setWidth(outerWidth());
+}
+
 void TypingWindow::Text1_Change()
 {
     // A commit that lands while the closing messages are up (an input method

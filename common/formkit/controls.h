@@ -19,6 +19,8 @@ class QRadioButton;
 
 namespace formkit {
 
+class Frame;
+
 /// What every control has: a place and size in twips, visible and enabled.
 class Control {
 public:
@@ -44,6 +46,11 @@ public:
     void setTop(int twips);
     void setWidth(int twips);
     void setHeight(int twips);
+
+    /// The frame whose option buttons this one excludes; none for other controls.
+    virtual const Frame* optionFrame() const { return nullptr; }
+    /// Runs once as its window opens, after the load step.
+    virtual void opening() {}
 
 protected:
     Control(Container& parent, QWidget* widget, const Rect& rect);
@@ -105,12 +112,17 @@ public:
 
     std::function<void()> onClick;
 
+protected:
+    void opening() override;
+
 private:
     void fitToCaption();
     void writeColour(QPalette::ColorRole role, const QColor& colour);
     void drawPendingColours();
     QLabel* label_;
     bool autoSize_;
+    // Built with auto-size on: the design size stands until the window opens.
+    bool fitPending_ = false;
     // Deferred colour drawing: colours written but not drawn yet, and the timer that draws them.
     std::optional<QColor> pendingBack_;
     std::optional<QColor> pendingFore_;
@@ -162,10 +174,14 @@ class OptionButton : public Control {
 public:
     OptionButton(Frame& frame, const OptionSpec& settings);
     bool value() const;
+    /// Selects this one, as a click does.
+    void select();
     QString caption() const;
+    const Frame* optionFrame() const override { return &frame_; }
 
 private:
     QRadioButton* button_;
+    const Frame& frame_;
 };
 
 struct TextBoxSpec {

@@ -1,5 +1,7 @@
 #include "gametest.h"
 
+#include <algorithm>
+
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
@@ -69,6 +71,38 @@ void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, bool a
     QWidget* releaseTarget = window.focusWidget() ? window.focusWidget() : &window;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
     QCoreApplication::sendEvent(releaseTarget, &release);
+}
+
+std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
+                                      int limit)
+{
+    const auto holder = [&]() -> const Control* {
+        const QWidget* focused = window.focusWidget();
+        for (const Control* c : controls)
+            if (focused && (c->widget() == focused || c->widget()->isAncestorOf(focused)))
+                return c;
+        return nullptr;
+    };
+    const Control* start = holder();
+    std::vector<const Control*> walk;
+    for (int i = 0; i < limit; ++i) {
+        pressKey(window, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        walk.push_back(holder());
+        if (walk.back() == start || walk.back() == nullptr)
+            break;
+    }
+    return walk;
+}
+
+QStringList controlNames(const std::vector<const Control*>& walk, const std::vector<const Control*>& controls,
+                         const QStringList& names)
+{
+    QStringList out;
+    for (const Control* c : walk) {
+        const auto at = std::find(controls.begin(), controls.end(), c);
+        out << (at == controls.end() ? QStringLiteral("-") : names.value(int(at - controls.begin())));
+    }
+    return out;
 }
 
 Rect twipsOf(const QWidget* widget)
