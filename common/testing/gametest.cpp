@@ -86,7 +86,12 @@ std::vector<const Control*> focusWalk(Form& window, const std::vector<const Cont
     const Control* start = holder();
     std::vector<const Control*> walk;
     for (int i = 0; i < limit; ++i) {
-        pressKey(window, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        // Only the press moves the focus (and a key release in a text box is what Qt
+        // 6.4's Wayland client cannot take without a seat).
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        QKeyEvent press(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &press);
         walk.push_back(holder());
         if (walk.back() == start || walk.back() == nullptr)
             break;

@@ -50,7 +50,7 @@ private:
 /// A key pressed and released, sent where the system sends it: the window's focused
 /// control, or the window when none has the focus.
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
-/// The controls Tab (or Shift+Tab, backwards) brings the focus to, one press after
+/// The controls a pressed Tab (or Shift+Tab, backwards) brings the focus to, one press after
 /// another, until the focus is back where it started or on no control; at most limit presses.
 std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
                                       int limit = 30);
