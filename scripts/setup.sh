@@ -20,6 +20,8 @@ if [[ "${1:-}" == "--for-tests" ]]; then
   # check uses, and the headless Wayland compositor of the wayland tests.
   packages+=(desktop-file-utils appstream librsvg2-bin weston)
   packages+=(xvfb xauth xdotool x11-utils imagemagick)
+  # A window manager for the desktop checks that need a framed window.
+  packages+=(openbox)
   # The desktop checks (tests/desktop): a session bus, the accessibility bus and
   # its Python bindings, and fcitx5 with Mozc to type Japanese into roded.
   packages+=(dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc)
