@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace formkit {
 
@@ -43,6 +44,8 @@ Form::Form(Runtime runtime, const FormSpec& settings, QWidget* parent)
 
 Form::~Form()
 {
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
     for (QWidget* w : adopted_)
         w->removeEventFilter(this);
 }
@@ -209,10 +212,13 @@ bool Form::event(QEvent* event)
     case QEvent::WindowActivate:
         // A window manager frames the window once it is mapped; Qt learns the frame
         // (on X11 from _NET_FRAME_EXTENTS) and the window moves into it.
-        if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
-            frameKnown_ = true;
-            frameShown();
-        }
+        checkFrame();
+        break;
+    case QEvent::WinIdChange:
+        // On Wayland, Qt draws the frame itself once the compositor has configured the
+        // window; no move tells of it, the window's first exposure does.
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this);
         break;
     default:
         break;
@@ -220,8 +226,20 @@ bool Form::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void Form::checkFrame()
+{
+    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+        frameKnown_ = true;
+        frameShown();
+    }
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        checkFrame();
+        return QMainWindow::eventFilter(watched, event);
+    }
     // A key goes to the focused control first; key preview sees it there, before the control does.
     if (event->type() == QEvent::KeyPress && watched == focusWidget()) {
         auto* key = static_cast<QKeyEvent*>(event);

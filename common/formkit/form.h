@@ -101,6 +101,8 @@ protected:
 private:
     void previewKey(QKeyEvent* event);
     bool canFocus(const Control& control) const;
+    /// Runs frameShown once the window system has given the window its frame.
+    void checkFrame();
     /// The control of the focus order that holds the focus, or -1.
     int focusIndex() const;
     /// Arrow keys on an option button: the next or previous one of its frame, selected.

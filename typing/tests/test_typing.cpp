@@ -108,8 +108,11 @@ private slots:
     void theEndLineIsTheOuterWidthReadAtLoad()
     {
         Game g;
+        // Once the window is on screen its frame is known (none offscreen; on Wayland, Qt's own).
+        QVERIFY(QTest::qWaitForWindowExposed(&g.w));
         const int end = g.endLine();
         QVERIFY(end >= 10245);
+        QCOMPARE(end, g.w.outerWidth());
         QCOMPARE(g.w.Picture1.left(), 0);
         QCOMPARE(g.w.Picture1.top(), 0);
         g.w.resize(900, 400);
