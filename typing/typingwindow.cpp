@@ -68,6 +68,13 @@ void TypingWindow::Form_Load()
     }
 }
 
+void TypingWindow::frameShown()
+{
+    // The load step ran before the window had a frame: the end line moves out to the
+    // outer width now, while the rows still wait for the start word.
+    Picture1.setWidth(outerWidth());
+}
+
 void TypingWindow::Text1_Change()
 {
     Text1.hideTip();

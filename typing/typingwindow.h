@@ -34,6 +34,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void frameShown() override;
 
 private:
     void Text1_Change();

@@ -138,6 +138,26 @@ int inkHeight(const QImage& image, const QRect& cell, QRgb ground)
 class ArrowsTest : public QObject {
     Q_OBJECT
 private slots:
+    void tabWalksTheFocusOrderInEachState_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("walk");
+        // The level box is the only control that takes the focus; during play it is hidden.
+        QTest::newRow("title screen") << false << "Text1";
+        QTest::newRow("playing") << true << "-";
+    }
+    void tabWalksTheFocusOrderInEachState()
+    {
+        QFETCH(bool, playing);
+        QFETCH(QString, walk);
+        Game g;
+        if (playing)
+            g.startAt("0");
+        const std::vector<const Control*> controls{&g.w.Text1};
+        for (bool forward : {true, false})
+            QCOMPARE(controlNames(focusWalk(g.w, controls, forward), controls, {"Text1"}).join(' '), walk);
+    }
+
     void windowOpensOnTheTitleScreen()
     {
         Game g;

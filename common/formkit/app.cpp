@@ -8,11 +8,18 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
+#include <langinfo.h>
 
 namespace formkit {
 
 void initialise(const QString& programName)
 {
+    // Qt holds every text as Unicode, but Xlib writes the legacy X title property in
+    // the C library's character set: in a locale without one for Japanese (LANG=C) a
+    // title such as スロット would come out as garbled bytes. Characters are read as UTF-8.
+    if (QByteArrayView(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     QApplication::setApplicationName(programName);
     installFontSubstitutes();
     QApplication::setFont(defaultWindowFont());

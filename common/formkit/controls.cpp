@@ -335,7 +335,28 @@ Label::Label(Container& parent, const LabelSpec& settings)
     };
     static_cast<ClickLabel*>(label_)->takesClicks = [this] { return bool(onClick); };
     finish(settings.font, settings.visible, settings.enabled);
-    if (autoSize_)
+    // A label is drawn on its container's own surface: every control with a surface of
+    // its own lies over it, whichever was built first. Labels keep their order among themselves.
+    for (QObject* sibling : parent.inner()->children()) {
+        auto* w = qobject_cast<QWidget*>(sibling);
+        if (w && w != label_ && !qobject_cast<QLabel*>(w)) {
+            label_->stackUnder(w);
+            break;
+        }
+    }
+    // The table's size is the one the label was designed at; it follows the caption from
+    // the first change, or from the window's opening if the load step leaves auto-size on.
+    if (autoSize_) {
+        if (form_.opened())
+            fitToCaption();
+        else
+            fitPending_ = true;
+    }
+}
+
+void Label::opening()
+{
+    if (std::exchange(fitPending_, false))
         fitToCaption();
 }
 
@@ -403,6 +424,7 @@ void Label::setNarrowFit(const std::optional<NarrowFit>& fit)
 void Label::setAutoSize(bool on)
 {
     autoSize_ = on;
+    fitPending_ = false;
     if (on)
         fitToCaption();
 }
@@ -416,6 +438,7 @@ void Label::setFont(const QFont& font)
 
 void Label::fitToCaption()
 {
+    fitPending_ = false;
     const QFontMetricsF metrics(label_->font());
     const int frame = label_->frameWidth();
     const int w = int(std::ceil(metrics.horizontalAdvance(label_->text()))) + 2 * frame;
@@ -429,8 +452,35 @@ void Label::fitToCaption()
 
 // ---------------------------------------------------------------- CommandButton
 
+namespace {
+// Return and Enter press the focused button as Space does; no button is a default
+// one that they would press from elsewhere.
+class KeyButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            e->accept();
+            if (!e->isAutoRepeat())
+                click();
+            return;
+        }
+        // The arrow keys move the selection of a frame's option buttons, not the focus between buttons.
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+            e->ignore();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+}  // namespace
+
 CommandButton::CommandButton(Container& parent, const ButtonSpec& settings)
-    : Control(parent, new QPushButton(settings.caption, parent.inner()), settings.rect),
+    : Control(parent, new KeyButton(settings.caption, parent.inner()), settings.rect),
       button_(static_cast<QPushButton*>(widget_))
 {
     button_->setAutoDefault(false);
@@ -456,7 +506,8 @@ QWidget* Frame::inner() { return widget_; }
 
 OptionButton::OptionButton(Frame& frame, const OptionSpec& settings)
     : Control(frame, new QRadioButton(settings.caption, frame.inner()), settings.rect),
-      button_(static_cast<QRadioButton*>(widget_))
+      button_(static_cast<QRadioButton*>(widget_)),
+      frame_(frame)
 {
     button_->setFocusPolicy(Qt::StrongFocus);
     button_->setChecked(settings.value);
@@ -466,6 +517,7 @@ OptionButton::OptionButton(Frame& frame, const OptionSpec& settings)
 }
 
 bool OptionButton::value() const { return button_->isChecked(); }
+void OptionButton::select() { button_->click(); }
 QString OptionButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- TextBox

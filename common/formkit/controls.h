@@ -19,6 +19,7 @@ class QRadioButton;
 
 namespace formkit {
 
+class Frame;
 class Tip;
 
 /// What every control has: a place and size in twips, visible and enabled.
@@ -46,6 +47,11 @@ public:
     void setTop(int twips);
     void setWidth(int twips);
     void setHeight(int twips);
+
+    /// The frame whose option buttons this one excludes; none for other controls.
+    virtual const Frame* optionFrame() const { return nullptr; }
+    /// Runs once as its window opens, after the load step.
+    virtual void opening() {}
 
 protected:
     Control(Container& parent, QWidget* widget, const Rect& rect);
@@ -123,12 +129,17 @@ public:
 
     std::function<void()> onClick;
 
+protected:
+    void opening() override;
+
 private:
     void fitToCaption();
     void writeColour(QPalette::ColorRole role, const QColor& colour);
     void drawPendingColours();
     QLabel* label_;
     bool autoSize_;
+    // Built with auto-size on: the design size stands until the window opens.
+    bool fitPending_ = false;
     // Deferred colour drawing: colours written but not drawn yet, and the timer that draws them.
     std::optional<QColor> pendingBack_;
     std::optional<QColor> pendingFore_;
@@ -180,10 +191,14 @@ class OptionButton : public Control {
 public:
     OptionButton(Frame& frame, const OptionSpec& settings);
     bool value() const;
+    /// Selects this one, as a click does.
+    void select();
     QString caption() const;
+    const Frame* optionFrame() const override { return &frame_; }
 
 private:
     QRadioButton* button_;
+    const Frame& frame_;
 };
 
 struct TextBoxSpec {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace formkit {
 
@@ -43,6 +44,8 @@ Form::Form(Runtime runtime, const FormSpec& settings, QWidget* parent)
 
 Form::~Form()
 {
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
     for (QWidget* w : adopted_)
         w->removeEventFilter(this);
 }
@@ -95,6 +98,79 @@ void Form::adopt(Control& control)
 {
     control.widget()->installEventFilter(this);
     adopted_.push_back(control.widget());
+    controls_.push_back(&control);
+}
+
+bool Form::canFocus(const Control& control) const
+{
+    const QWidget* w = control.widget();
+    return control.visible() && control.enabled() && w->isVisibleTo(this) && w->isEnabled()
+           && (w->focusPolicy() & Qt::TabFocus);
+}
+
+int Form::focusIndex() const
+{
+    const QWidget* focused = focusWidget();
+    if (!focused)
+        return -1;
+    for (std::size_t i = 0; i < focusOrder_.size(); ++i) {
+        const QWidget* w = focusOrder_[i]->widget();
+        if (w == focused || w->isAncestorOf(focused))
+            return int(i);
+    }
+    return -1;
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    const int count = int(focusOrder_.size());
+    if (count == 0)
+        return QMainWindow::focusNextPrevChild(next);
+    const int at = focusIndex();
+    const Frame* fromFrame = at >= 0 ? focusOrder_[std::size_t(at)]->optionFrame() : nullptr;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    for (int step = 1; step <= count; ++step) {
+        const int start = at >= 0 ? at : (next ? -1 : count);
+        Control* c = focusOrder_[std::size_t(((start + (next ? step : -step)) % count + count) % count)];
+        if (!canFocus(*c))
+            continue;
+        if (const Frame* frame = c->optionFrame()) {
+            // The buttons of one frame are one stop, entered at the selected one.
+            if (frame == fromFrame)
+                continue;
+            for (Control* option : focusOrder_) {
+                if (option->optionFrame() == frame && canFocus(*option)
+                    && static_cast<OptionButton*>(option)->value()) {
+                    c = option;
+                    break;
+                }
+            }
+        }
+        c->widget()->setFocus(reason);
+        return true;
+    }
+    return true;
+}
+
+bool Form::moveInFrame(QWidget* focused, int key)
+{
+    const int at = focusIndex();
+    if (at < 0 || focusOrder_[std::size_t(at)]->widget() != focused)
+        return false;
+    const Frame* frame = focusOrder_[std::size_t(at)]->optionFrame();
+    if (!frame)
+        return false;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    const int count = int(focusOrder_.size());
+    for (int step = 1; step < count; ++step) {
+        Control* c = focusOrder_[std::size_t(((at + (forward ? step : -step)) % count + count) % count)];
+        if (c->optionFrame() == frame && canFocus(*c)) {
+            c->widget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            static_cast<OptionButton*>(c)->select();
+            break;
+        }
+    }
+    return true;
 }
 
 void Form::setVisible(bool visible)
@@ -104,6 +180,8 @@ void Form::setVisible(bool visible)
         Form_Load();
         const int menuHeight = hasMenu_ ? menuBar()->sizeHint().height() : 0;
         resize(clientPixels_.width(), clientPixels_.height() + menuHeight);
+        for (Control* c : controls_)
+            c->opening();
         QMainWindow::setVisible(true);
         for (Control* c : focusOrder_) {
             if (c->visible() && c->enabled()) {
@@ -111,6 +189,8 @@ void Form::setVisible(bool visible)
                 break;
             }
         }
+        // The control that has the focus shows it from the start, not only once Tab has been pressed.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         return;
     }
     QMainWindow::setVisible(visible);
@@ -123,11 +203,61 @@ void Form::previewKey(QKeyEvent* event)
     Form_KeyDown(virtualKeyCode(event->key()), event->modifiers());
 }
 
+bool Form::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        // A window manager frames the window once it is mapped; Qt learns the frame
+        // (on X11 from _NET_FRAME_EXTENTS) and the window moves into it.
+        checkFrame();
+        break;
+    case QEvent::WinIdChange:
+        // On Wayland, Qt draws the frame itself once the compositor has configured the
+        // window; no move tells of it, the window's first exposure does.
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void Form::checkFrame()
+{
+    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+        frameKnown_ = true;
+        frameShown();
+    }
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        checkFrame();
+        return QMainWindow::eventFilter(watched, event);
+    }
     // A key goes to the focused control first; key preview sees it there, before the control does.
-    if (keyPreview_ && event->type() == QEvent::KeyPress && watched == focusWidget())
-        previewKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && watched == focusWidget()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (keyPreview_)
+            previewKey(key);
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+                && moveInFrame(static_cast<QWidget*>(watched), key->key()))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -66,7 +66,10 @@ public:
     /// The menu bar, created on first use; its height adds to the window's.
     QMenuBar* menu();
 
-    /// Keyboard focus order; on opening, the first visible and enabled one gets the focus.
+    /// Keyboard focus order; on opening, the first visible and enabled one gets the focus
+    /// and shows it. Tab and Shift+Tab walk the order, past hidden and disabled controls;
+    /// the option buttons of one frame are one stop, entered at the selected one, and
+    /// the arrow keys move the selection among them.
     void setFocusOrder(std::vector<Control*> order);
     /// Moves the focus on from a control that is being hidden or disabled.
     void focusAwayFrom(Control& control);
@@ -74,19 +77,36 @@ public:
     void adopt(Control& control);
 
     void setVisible(bool visible) override;
+    /// Whether the window has opened (its load step has run).
+    bool opened() const { return loaded_; }
+    /// Whether the window system has told the window's frame yet.
+    bool frameKnown() const { return frameKnown_; }
 
 protected:
     /// Runs once, before the window is first shown.
     virtual void Form_Load() {}
+    /// Runs once, when the window system first gives the window its frame (after it
+    /// is shown); from then on the outer width includes the frame. Windows that no
+    /// window manager frames never run it.
+    virtual void frameShown() {}
     /// With key preview, every key-down of the window; the key then still reaches the focused control.
     virtual void Form_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
 
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void previewKey(QKeyEvent* event);
+    bool canFocus(const Control& control) const;
+    /// Runs frameShown once the window system has given the window its frame.
+    void checkFrame();
+    /// The control of the focus order that holds the focus, or -1.
+    int focusIndex() const;
+    /// Arrow keys on an option button: the next or previous one of its frame, selected.
+    bool moveInFrame(QWidget* focused, int key);
 
     Runtime runtime_;
     QWidget* client_;
@@ -95,8 +115,10 @@ private:
     bool keyPreview_;
     bool loaded_ = false;
     bool hasMenu_ = false;
+    bool frameKnown_ = false;
     std::vector<Control*> focusOrder_;
     std::vector<QWidget*> adopted_;
+    std::vector<Control*> controls_;
 };
 
 /// The system's virtual-key code of a Qt key (65 for S, 37 to 40 for the arrows, 32 for space); 0 if none.

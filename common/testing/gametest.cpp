@@ -1,5 +1,7 @@
 #include "gametest.h"
 
+#include <algorithm>
+
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
@@ -79,6 +81,43 @@ void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, bool a
     QWidget* releaseTarget = window.focusWidget() ? window.focusWidget() : &window;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
     QCoreApplication::sendEvent(releaseTarget, &release);
+}
+
+std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
+                                      int limit)
+{
+    const auto holder = [&]() -> const Control* {
+        const QWidget* focused = window.focusWidget();
+        for (const Control* c : controls)
+            if (focused && (c->widget() == focused || c->widget()->isAncestorOf(focused)))
+                return c;
+        return nullptr;
+    };
+    const Control* start = holder();
+    std::vector<const Control*> walk;
+    for (int i = 0; i < limit; ++i) {
+        // Only the press moves the focus (and a key release in a text box is what Qt
+        // 6.4's Wayland client cannot take without a seat).
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        QKeyEvent press(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &press);
+        walk.push_back(holder());
+        if (walk.back() == start || walk.back() == nullptr)
+            break;
+    }
+    return walk;
+}
+
+QStringList controlNames(const std::vector<const Control*>& walk, const std::vector<const Control*>& controls,
+                         const QStringList& names)
+{
+    QStringList out;
+    for (const Control* c : walk) {
+        const auto at = std::find(controls.begin(), controls.end(), c);
+        out << (at == controls.end() ? QStringLiteral("-") : names.value(int(at - controls.begin())));
+    }
+    return out;
 }
 
 Rect twipsOf(const QWidget* widget)

@@ -52,6 +52,13 @@ private:
 /// A key pressed and released, sent where the system sends it: the window's focused
 /// control, or the window when none has the focus.
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
+/// The controls a pressed Tab (or Shift+Tab, backwards) brings the focus to, one press after
+/// another, until the focus is back where it started or on no control; at most limit presses.
+std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
+                                      int limit = 30);
+/// Names for the controls of a walk, by their place in the list that named them.
+QStringList controlNames(const std::vector<const Control*>& walk, const std::vector<const Control*>& controls,
+                         const QStringList& names);
 /// Place and size of a widget in twips, relative to its parent.
 Rect twipsOf(const QWidget* widget);
 /// How a control differs from its row of a window table, or an empty text when it

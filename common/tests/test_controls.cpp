@@ -56,6 +56,49 @@ public:
     Label fast{*this, {.caption = "fast", .rect = {1800, 0, 900, 300}, .colourDrawFrames = 2}};
 };
 
+// Keyboard play: two buttons alike but for their place, a disabled and a hidden one,
+// a frame of three option buttons (the second selected) and a text box.
+class Keys : public Form {
+public:
+    explicit Keys(Runtime rt) : Form(rt, {.caption = "keys", .clientWidth = 4500, .clientHeight = 3000})
+    {
+        setFocusOrder({&A, &Off, &Option1, &Option2, &Option3, &Gone, &Text1, &B});
+        Off.setEnabled(false);
+        A.onClick = [this] { ++clicksA; };
+        B.onClick = [this] { ++clicksB; };
+    }
+    // Away from the corner, where the pointer of a platform without one rests.
+    CommandButton A{*this, {.caption = "ok", .rect = {300, 150, 900, 375}}};
+    CommandButton B{*this, {.caption = "ok", .rect = {1500, 150, 900, 375}}};
+    CommandButton Off{*this, {.caption = "off", .rect = {2700, 150, 900, 375}}};
+    CommandButton Gone{*this, {.caption = "gone", .rect = {3600, 0, 900, 375}, .visible = false}};
+    Frame Frame1{*this, {.caption = "掛け金", .rect = {0, 600, 1800, 1100}}};
+    OptionButton Option1{Frame1, {.caption = "1", .rect = {120, 360, 375, 255}}};
+    OptionButton Option2{Frame1, {.caption = "2", .rect = {600, 360, 375, 255}, .value = true}};
+    OptionButton Option3{Frame1, {.caption = "3", .rect = {1080, 360, 375, 255}}};
+    TextBox Text1{*this, {.text = "", .rect = {2400, 600, 1500, 400}}};
+    int clicksA = 0;
+    int clicksB = 0;
+
+    std::vector<const Control*> controls() const { return {&A, &B, &Off, &Gone, &Option1, &Option2, &Option3, &Text1}; }
+    QString focused() const
+    {
+        static const QStringList names{"A", "B", "Off", "Gone", "Option1", "Option2", "Option3", "Text1"};
+        return controlNames({focusHolder()}, controls(), names).value(0);
+    }
+    const Control* focusHolder() const
+    {
+        for (const Control* c : controls())
+            if (focusWidget() == c->widget())
+                return c;
+        return nullptr;
+    }
+    QString selected() const
+    {
+        return Option1.value() ? "Option1" : Option2.value() ? "Option2" : Option3.value() ? "Option3" : "none";
+    }
+};
+
 struct PaletteChanges : QObject {
     int count = 0;
     bool eventFilter(QObject*, QEvent* e) override
@@ -95,6 +138,102 @@ private slots:
         QCOMPARE(w.focusWidget(), w.Command1.widget());
         w.Command1.setVisible(false);
         QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
+    }
+
+    void returnPressesOnlyTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<bool>("onText");  // the text box has the focus, not A
+        QTest::addColumn<int>("clicksA");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << false << 1;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << false << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << false << 1;
+        QTest::newRow("Return held down") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false << 0;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false << 0;
+        QTest::newRow("Return in the text box") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << true << 0;
+    }
+    void returnPressesOnlyTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, autoRepeat);
+        QFETCH(bool, onText);
+        QFETCH(int, clicksA);
+        TestRuntime rt;
+        Keys w(rt.runtime());
+        w.show();
+        QCOMPARE(w.focused(), QString("A"));
+        if (onText)
+            w.Text1.widget()->setFocus();
+        pressKey(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers), autoRepeat);
+        QCOMPARE(w.clicksA, clicksA);
+        QCOMPARE(w.clicksB, 0);  // no default button
+    }
+
+    void focusedButtonShowsItsFocusFromTheStart()
+    {
+        TestRuntime rt;
+        Keys w(rt.runtime());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        letWindowDraw(&w);
+        QCOMPARE(w.focusWidget(), w.A.widget());
+        // The headless Wayland compositor has no seat: its windows never hold the keyboard.
+        if (!w.A.widget()->hasFocus())
+            QSKIP("the window system gives the window no keyboard focus");
+        // A and B differ only by the focus: A's indicator is drawn before any key.
+        const QImage focused = w.A.widget()->grab().toImage();
+        const QImage plain = w.B.widget()->grab().toImage();
+        QVERIFY(focused != plain);
+        // The indicator goes with the focus.
+        w.B.widget()->setFocus(Qt::MouseFocusReason);
+        letWindowDraw(&w);
+        QCOMPARE(w.A.widget()->grab().toImage(), plain);
+        QCOMPARE(w.B.widget()->grab().toImage(), focused);
+    }
+
+    void tabAndArrowsWalkTheFocusOrder_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus");  // after each key
+        QTest::addColumn<QString>("selected");
+        // Disabled Off and hidden Gone are passed over; the frame is one stop, entered at its selection.
+        QTest::newRow("Tab round") << "Tab Tab Tab Tab" << "Option2 Text1 B A" << "Option2";
+        QTest::newRow("Shift+Tab round") << "Backtab Backtab Backtab Backtab" << "B Text1 Option2 A" << "Option2";
+        QTest::newRow("arrows select in focus order and wrap")
+            << "Tab Right Right Down Left Up" << "Option2 Option3 Option1 Option2 Option1 Option3" << "Option3";
+        QTest::newRow("tab back into the frame lands on the new selection")
+            << "Tab Left Tab Backtab" << "Option2 Option1 Text1 Option1" << "Option1";
+        QTest::newRow("arrows elsewhere move nothing") << "Right Down" << "A A" << "Option2";
+        QTest::newRow("a hidden option is passed over") << "hide1 Tab Right" << "A Option2 Option3" << "Option3";
+        QTest::newRow("a hidden selection: the frame is entered at its first shown button")
+            << "hide2 Tab Right Tab" << "A Option1 Option3 Text1" << "Option3";
+    }
+    void tabAndArrowsWalkTheFocusOrder()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        QFETCH(QString, selected);
+        TestRuntime rt;
+        Keys w(rt.runtime());
+        w.show();
+        const QMap<QString, Qt::Key> named{{"Tab", Qt::Key_Tab}, {"Backtab", Qt::Key_Backtab}, {"Right", Qt::Key_Right},
+                                           {"Left", Qt::Key_Left}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}};
+        QStringList seen;
+        for (const QString& key : keys.split(' ')) {
+            if (key == "hide1")
+                w.Option1.setVisible(false);
+            else if (key == "hide2")
+                w.Option2.setVisible(false);
+            else
+                pressKey(w, named.value(key), key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+            seen << w.focused();
+        }
+        QCOMPARE(seen.join(' '), focus);
+        QCOMPARE(w.selected(), selected);
     }
 
     void changeHandlerRunsNestedAndNotForTheSameText()

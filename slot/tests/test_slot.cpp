@@ -82,6 +82,57 @@ private slots:
         }
     }
 
+    void returnOnTheFocusedStartButtonStartsTheReels()
+    {
+        Game g;
+        QCOMPARE(g.w.focusWidget(), g.w.Command4.widget());
+        pressKey(g.w, Qt::Key_Return);
+        QVERIFY(g.w.Command1.visible());
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        // Return on a stop button stops its reel; the focus then goes on in focus order.
+        g.w.Command1.widget()->setFocus(Qt::TabFocusReason);
+        pressKey(g.w, Qt::Key_Return);
+        QVERIFY(!g.w.Timer1.enabled());
+        QVERIFY(g.w.Command2.visible());
+    }
+
+    void tabWalksTheFocusOrderInEachState_data()
+    {
+        QTest::addColumn<int>("bet");    // the option clicked before anything else
+        QTest::addColumn<int>("steps");  // 1: スタート clicked, 2 to 4: a stop button after it
+        QTest::addColumn<QString>("walk");
+        QTest::newRow("opening") << 5 << 0 << "Option5 Command4";
+        QTest::newRow("bet 2 chosen") << 2 << 0 << "Command4 Option2";
+        QTest::newRow("spinning") << 5 << 1 << "Option5 Command1 Command4";
+        QTest::newRow("spinning at bet 2") << 2 << 1 << "Option2 Command1 Command4";
+        QTest::newRow("first reel stopped") << 5 << 2 << "Option5 Command2 Command4";
+        QTest::newRow("second reel stopped") << 5 << 3 << "Option5 Command3 Command4";
+        QTest::newRow("all stopped") << 3 << 4 << "Option3 Command4";
+    }
+    void tabWalksTheFocusOrderInEachState()
+    {
+        QFETCH(int, bet);
+        QFETCH(int, steps);
+        QFETCH(QString, walk);
+        Game g;
+        const std::vector<const Control*> controls{&g.w.Command1, &g.w.Command2, &g.w.Command3, &g.w.Command4,
+                                                   &g.w.Option1,  &g.w.Option2,  &g.w.Option3,  &g.w.Option4,
+                                                   &g.w.Option5};
+        const QStringList names{"Command1", "Command2", "Command3", "Command4", "Option1",
+                                "Option2",  "Option3",  "Option4",  "Option5"};
+        if (bet != 5)
+            click(*controls[std::size_t(3 + bet)]);
+        CommandButton* const buttons[] = {&g.w.Command4, &g.w.Command1, &g.w.Command2, &g.w.Command3};
+        for (int i = 0; i < steps; ++i)
+            click(*buttons[i]);
+        const QStringList forward = controlNames(focusWalk(g.w, controls, true), controls, names);
+        QCOMPARE(forward.join(' '), walk);
+        // Shift+Tab walks the same stops the other way round.
+        QStringList back(forward.crbegin() + 1, forward.crend());
+        back << forward.last();
+        QCOMPARE(controlNames(focusWalk(g.w, controls, false), controls, names).join(' '), back.join(' '));
+    }
+
     void windowOpensReadyWithReelsOneTwoThree()
     {
         Game g;

@@ -83,6 +83,27 @@ struct Game {
 class SwatterTest : public QObject {
     Q_OBJECT
 private slots:
+    void tabWalksTheFocusOrderInEachState_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("walk");
+        // The playfield has the focus as the window opens; a click on スタート takes it there.
+        QTest::newRow("before a game") << false << "Command1 Picture1";
+        QTest::newRow("during a game") << true << "Picture1 Command1";
+    }
+    void tabWalksTheFocusOrderInEachState()
+    {
+        QFETCH(bool, playing);
+        QFETCH(QString, walk);
+        Game g;
+        if (playing)
+            g.startApart();
+        const std::vector<const Control*> controls{&g.w.Picture1, &g.w.Command1};
+        const QStringList names{"Picture1", "Command1"};
+        for (bool forward : {true, false})
+            QCOMPARE(controlNames(focusWalk(g.w, controls, forward), controls, names).join(' '), walk);
+    }
+
     // Between games at opening: nothing shown, nothing running, the playfield inert.
     void windowOpensBetweenGames()
     {

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Checks a game's real window from outside against its window table, before
-and after one action a player takes.      check_windows.py GAME PROGRAM"""
+and after one action a player takes.
+    check_windows.py GAME PROGRAM [--wm openbox|xfwm4] [--lang LANG]"""
 
 import argparse
+import re
 import time
 
 import tables
-from desktop import App, Atspi, CheckFailed, Player, Session, check, read_tree, run_check, twips_rect, wait_for
+from desktop import (TWIPS_PER_PIXEL, App, Atspi, CheckFailed, Player, Session, check, read_tree, run_check,
+                     twips_rect, wait_for)
 from romaji import ROMAJI
 from windowcheck import wait_table
 
@@ -56,19 +59,77 @@ def slot_payout(reels, bet):
     return 0
 
 
+# ---------------------------------------------------------------- the X windows
+
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+}
+
+
+def start_window_manager(session, name):
+    """Starts a window manager on the desktop and waits until it manages the screen."""
+    session.procs.start(name, WINDOW_MANAGERS[name], session.desktop.env())
+    wait_for(f"{name} managing the screen", lambda: "window id #" in session.desktop.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], may_fail=True), timeout=15)
+
+
+def x_window(session, app, caption):
+    """The X window of the program's shown window with this caption (its _NET_WM_NAME)."""
+    def find():
+        ids = session.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid)],
+                                  may_fail=True).split()
+        for wid in ids:
+            if titles(session, wid).get("_NET_WM_NAME", (None, None))[1] == caption:
+                return wid
+        return None
+    return wait_for(f"the X window {caption!r}", find, timeout=10)
+
+
+def titles(session, wid):
+    """The window's title properties as xprop decodes them in a UTF-8 locale: name -> (type, text)."""
+    out = session.desktop.run(["xprop", "-id", wid, "WM_NAME", "_NET_WM_NAME"], may_fail=True, LANG="C.UTF-8")
+    found = {}
+    for line in out.splitlines():
+        m = re.match(r'(\w+)\((\w+)\) = "(.*)"$', line)
+        if m:
+            found[m.group(1)] = (m.group(2), m.group(3))
+    return found
+
+
+def check_titles(session, app, caption):
+    """Both title properties hold the caption: the legacy one in a type that can carry it."""
+    wid = x_window(session, app, caption)
+    got = titles(session, wid)
+    legacy = got.get("WM_NAME")
+    check(legacy is not None and legacy[0] in ("COMPOUND_TEXT", "UTF8_STRING") and legacy[1] == caption,
+          f"WM_NAME of {caption!r} reads {legacy}")
+    return wid
+
+
+def frame_extents(session, wid):
+    """Left, right, top and bottom of the frame the window manager gave the window; None before it has."""
+    out = session.desktop.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], may_fail=True)
+    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
+
+
 # ---------------------------------------------------------------- Pelkora
 
-def check_pelkora(session, program):
-    app = App(session.desktop, program, "Pelkora")
+def check_pelkora(session, program, env):
+    app = App(session.desktop, program, "Pelkora", **env)
     player = Player(session.desktop)
     window = app.window(tables.SLOT.caption)
     match = wait_table(app, window, tables.SLOT, "as it opens")
+    wid = check_titles(session, app, tables.SLOT.caption)
 
-    # A spin with the bet left at 5: the stop buttons come one at a time.
+    # A spin with the bet left at 5, started with Return on the focused スタート:
+    # the stop buttons come one at a time.
     reels = ("Label1", "Label2", "Label3")
     spinning = {r: {"caption": None} for r in reels}
     hidden_bets = {f"Option{k}": {"hidden": True} for k in range(1, 5)}
-    player.click(match["Command4"])
+    session.desktop.run(["xdotool", "windowfocus", "--sync", wid])
+    player.key("Return")
     match = wait_table(app, window, tables.SLOT.with_rows(
         Label4={"caption": "95", "rect": (3240, 4320, None, None)},
         Command1={"hidden": False}, **spinning, **hidden_bets), "after スタート")
@@ -96,23 +157,36 @@ def check_pelkora(session, program):
     player.click(menu_item)
     paytable = app.window(tables.PAYTABLE.caption, timeout=10)
     wait_table(app, paytable, tables.PAYTABLE, "as it opens")
+    check_titles(session, app, tables.PAYTABLE.caption)
 
 
 # ---------------------------------------------------------------- roded
 
-def check_roded(session, program):
-    app = App(session.desktop, program, "roded")
+def check_roded(session, program, env):
+    app = App(session.desktop, program, "roded", **env)
     player = Player(session.desktop)
     window = app.window(tables.TYPING.caption)
-    match = wait_table(app, window, tables.TYPING, "as it opens")
-    frame_width = app.read(window).screen[2]
-    check(match.rect_px("Picture1")[2] == frame_width,
-          f"the playfield is {match.rect_px('Picture1')[2]} px wide, the window {frame_width}")
+    # The end line is the outer width: the client's, plus the sides of the frame once
+    # a window manager has given one (none without a window manager).
+    wid = x_window(session, app, tables.TYPING.caption)
+    extents = (0, 0, 0, 0)
+    if session.wm:
+        extents = wait_for("the frame's extents", lambda: frame_extents(session, wid), timeout=10)
+    # The frame in the window's own pixels: the screen's divided by the scale, each side rounded as Qt does.
+    sides = sum((2 * e + session.scale) // (2 * session.scale) for e in extents[:2])
+    outer = tables.TYPING.client[0] + sides * TWIPS_PER_PIXEL
+    playfield = {"Picture1": {"rect": (0, 0, outer, 3615)}}
+    match = wait_table(app, window, tables.TYPING.with_rows(**playfield), "as it opens")
+    client = match.client.screen[2]
+    check(match.rect_px("Picture1")[2] == client + sides,
+          f"the playfield is {match.rect_px('Picture1')[2]} px wide, the window {client} px inside a frame "
+          f"of {extents[0]} + {extents[1]} screen px")
+    print(f"roded: end line {outer} twips, frame {extents[0]} + {extents[1]} screen px")
 
     # The start word typed straight into the box, as a keyboard with kana would.
     player.focus("roded")
     player.type("スタート")
-    match = wait_table(app, window, tables.TYPING_PLAYING, "after the start word")
+    match = wait_table(app, window, tables.TYPING_PLAYING.with_rows(**playfield), "after the start word")
     check_rows_playing(app, window, match)
 
 
@@ -135,8 +209,8 @@ def check_rows_playing(app, window, match):
 
 # ---------------------------------------------------------------- dozi
 
-def check_dozi(session, program):
-    app = App(session.desktop, program, "dozi")
+def check_dozi(session, program, env):
+    app = App(session.desktop, program, "dozi", **env)
     player = Player(session.desktop)
     window = app.window(tables.SWATTER.caption)
     match = wait_table(app, window, tables.SWATTER, "as it opens")
@@ -181,8 +255,8 @@ def check_dozi(session, program):
 
 # ---------------------------------------------------------------- dido
 
-def check_dido(session, program):
-    app = App(session.desktop, program, "dido")
+def check_dido(session, program, env):
+    app = App(session.desktop, program, "dido", **env)
     player = Player(session.desktop)
     window = app.window(tables.ARROWS.caption)
     match = wait_table(app, window, tables.ARROWS, "as it opens")
@@ -244,10 +318,23 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("game", choices=sorted(GAMES))
     parser.add_argument("program")
+    parser.add_argument("--wm", choices=sorted(WINDOW_MANAGERS), help="a window manager to frame the windows")
+    parser.add_argument("--lang", help="the game's LANG (C.UTF-8 unless given)")
+    parser.add_argument("--scale", type=int, default=1, help="Qt's scale factor for the game")
     args = parser.parse_args()
+    env = {"LANG": args.lang} if args.lang else {}
+    if args.scale != 1:
+        # The accessible places stay in the window's own (logical) pixels.
+        env["QT_SCALE_FACTOR"] = str(args.scale)
     with Session() as session:
-        GAMES[args.game](session, args.program)
-    print(f"{args.game}: the window agrees with its table before and after the scripted action")
+        session.wm, session.scale = args.wm, args.scale
+        Player.scale = args.scale
+        if args.wm:
+            start_window_manager(session, args.wm)
+        GAMES[args.game](session, args.program, env)
+    extra = "".join(f", {what} {value}" for what, value in (("under", args.wm), ("LANG", args.lang),
+                                                           ("scale", args.scale if args.scale != 1 else None)) if value)
+    print(f"{args.game}: the window agrees with its table before and after the scripted action{extra}")
 
 
 if __name__ == "__main__":

@@ -456,11 +456,13 @@ class App:
 class Player:
     """Mouse and keyboard on the desktop, as xdotool sends them to the X server."""
 
+    scale = 1  # the games' scale factor: accessible places are in their own pixels, the pointer in the screen's
+
     def __init__(self, desktop: Desktop):
         self.desktop = desktop
 
     def click(self, node):
-        x, y = node.centre()
+        x, y = (v * self.scale for v in node.centre())
         # No --sync: a move to where the pointer already is would wait for a motion that never comes.
         self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
 

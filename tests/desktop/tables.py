@@ -44,13 +44,12 @@ PAYTABLE = Table(
 
 # The load step moves the playfield to the corner, widens it to the window's outer
 # width (no frame without a window manager: the client width) and puts seven hyphens
-# in the rows; the rows keep the size they had auto-sized to for "Label1".
+# in the rows; the rows keep their design size.
 TYPING = Table(
     caption="roded", client=(10245, 4785),
     rows=(
         Row("Picture1", PICTURE, "", (0, 0, 10245, 3615)),
-        *(Row(f"Label1({i})", LABEL, "-------", (0, 360 + 720 * i, 1185, 465), "Picture1", auto_size=True)
-          for i in range(4)),
+        *(Row(f"Label1({i})", LABEL, "-------", (0, 360 + 720 * i, 1185, 465), "Picture1") for i in range(4)),
         Row("Label4", LABEL, "Hp", (120, 3600, 495, 405), hidden=True, auto_size=True),
         Row("hp", LABEL, "↓\u201dスタート\u201dっていれてね", (600, 3600, 4125, 360), auto_size=True),
         Row("Label2", LABEL, "すこあ", (9120, 3600, 660, 225), auto_size=True),

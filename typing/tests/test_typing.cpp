@@ -118,8 +118,11 @@ private slots:
     void theEndLineIsTheOuterWidthReadAtLoad()
     {
         Game g;
+        // Once the window is on screen its frame is known (none offscreen; on Wayland, Qt's own).
+        QVERIFY(QTest::qWaitForWindowExposed(&g.w));
         const int end = g.endLine();
         QVERIFY(end >= 10245);
+        QCOMPARE(end, g.w.outerWidth());
         QCOMPARE(g.w.Picture1.left(), 0);
         QCOMPARE(g.w.Picture1.top(), 0);
         g.w.resize(900, 400);
@@ -641,8 +644,9 @@ private slots:
         QTest::addColumn<Rect>("table");
         QTest::addColumn<bool>("autoSize");
         const std::tuple<const char*, Rect, bool> rows[] = {
-            {"Label1(0)", {0, 360, 1185, 465}, true},   {"Label1(1)", {0, 1080, 1185, 465}, true},
-            {"Label1(2)", {0, 1800, 1185, 465}, true},  {"Label1(3)", {0, 2520, 1185, 465}, true},
+            // The rows open at their design size: the load step turns their auto-size off.
+            {"Label1(0)", {0, 360, 1185, 465}, false},  {"Label1(1)", {0, 1080, 1185, 465}, false},
+            {"Label1(2)", {0, 1800, 1185, 465}, false}, {"Label1(3)", {0, 2520, 1185, 465}, false},
             {"Label4", {120, 3600, 495, 405}, true},    {"hp", {600, 3600, 4125, 360}, true},
             {"Label2", {9120, 3600, 660, 225}, true},   {"Label3", {8520, 3840, 1455, 375}, false},
             {"Text1", {600, 4080, 6135, 480}, false},
@@ -666,6 +670,41 @@ private slots:
         // The rows sit in the playfield, the rest in the client area.
         QCOMPARE(c->widget()->parentWidget(),
                  name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
+    }
+
+    void tabWalksTheFocusOrderInEachState_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("waiting") << false;
+        QTest::newRow("playing") << true;
+    }
+    void tabWalksTheFocusOrderInEachState()
+    {
+        QFETCH(bool, playing);
+        Game g;
+        if (playing)
+            g.start();
+        const std::vector<const Control*> controls{&g.w.Text1, &g.w.Picture1};
+        const QStringList names{"Text1", "Picture1"};
+        QCOMPARE(controlNames(focusWalk(g.w, controls, true), controls, names).join(' '), QString("Picture1 Text1"));
+        QCOMPARE(controlNames(focusWalk(g.w, controls, false), controls, names).join(' '), QString("Picture1 Text1"));
+    }
+
+    void labelsBelowThePlayfieldLeaveItsEdgeWhole()
+    {
+        Game g;
+        g.start();
+        letWindowDraw(&g.w);
+        const QImage client = g.w.centralWidget()->grab().toImage();
+        // The playfield's last row of pixels, which Label4, hp and Label2 overlap.
+        const int edge = g.w.Picture1.widget()->geometry().bottom();
+        QVERIFY(g.w.Label4.widget()->geometry().top() <= edge);
+        const QRgb free = client.pixel(500, edge);
+        for (const Label* label : {&g.w.Label4, &g.w.hp, &g.w.Label2}) {
+            const QRect r = label->widget()->geometry();
+            for (int x = r.left() + 2; x < r.right() - 2; x += 3)
+                QCOMPARE(QColor(client.pixel(x, edge)), QColor(free));
+        }
     }
 
     void playfieldIsGreyAndSpansTheWindow()

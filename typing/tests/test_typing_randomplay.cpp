@@ -125,7 +125,12 @@ struct Game {
     TestRuntime rt;
     TypingWindow w{rt.runtime()};
     OpenComposition composition;
-    Game() { showWindow(w); }
+    // The player starts once the window is on screen, its frame and so the end line known.
+    Game()
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
