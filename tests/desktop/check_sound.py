@@ -106,13 +106,20 @@ def box_text(app, window, match):
 
 def start_roded(app, player, typing):
     window = app.window(tables.TYPING.caption)
-    match = wait_table(app, window, tables.TYPING, "as it opens")
+    opening, playing = tables.TYPING, tables.TYPING_PLAYING
+    if not isinstance(typing, KeyboardTyping):
+        # On Wayland Qt draws the window's frame itself, and the playfield reaches
+        # to its outer edge: its width is known only on screen (the window checks
+        # measure it; here it only has to be there).
+        opening = opening.with_rows(Picture1={"rect": None})
+        playing = playing.with_rows(Picture1={"rect": None})
+    match = wait_table(app, window, opening, "as it opens")
     if isinstance(typing, KeyboardTyping):
         player.focus("roded")
     for attempt in range(3):
         typing.enter(match, "スタート")
         try:
-            return window, wait_table(app, window, tables.TYPING_PLAYING, "after the start word", timeout=3)
+            return window, wait_table(app, window, playing, "after the start word", timeout=3)
         except CheckFailed:
             # xdotool types a kana by remapping a key, and now and then the X server
             # delivers the press before the new mapping: that character is lost.
