@@ -7,9 +7,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GAMES_BUILD_DIR:-$root/build}"
 out="$root/docs/screenshots"
 mkdir -p "$out"
-declare -A folder=([Pelkora]=slot [roded]=typing [dozi]=swatter [dido]=arrows)
+source "$root/scripts/games.sh"
+games_read "$root" || exit 1
 names=("$@")
-((${#names[@]})) || names=(Pelkora roded dozi dido)
+((${#names[@]})) || names=("${GAME_NAMES[@]}")
 
 # Waits for a visible window whose title matches; prints its id.
 wait_window() {
@@ -30,7 +31,7 @@ shoot() {  # window-id file
 }
 
 for name in "${names[@]}"; do
-  exe="$build/${folder[$name]:-none}/$name"
+  exe="$build/${GAME_FOLDER[$name]:-none}/$name"
   [[ -x "$exe" ]] || { echo "skipping $name: $exe is not built" >&2; continue; }
   exec {fd}<> <(:)
   Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -62,7 +63,7 @@ done
 declare -A plays=([dido]="dido-level30 dido-level99 dido-message-box" [Pelkora]="Pelkora-444 Pelkora-888")
 pids=()
 for name in "${names[@]}"; do
-  exe="$build/${folder[$name]:-none}/$name"
+  exe="$build/${GAME_FOLDER[$name]:-none}/$name"
   [[ -x "$exe" ]] || continue
   for shot in ${plays[$name]:-}; do
     /usr/bin/python3 -B "$root/tests/desktop/check_feel.py" shot "$shot" "$exe" "$out" >/dev/null &

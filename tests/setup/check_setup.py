@@ -202,5 +202,45 @@ class MovedClone(Case):
         self.assertNotIn("making it anew", run.stdout)
 
 
+class GamesList(Case):
+    """games.list is the one list of the games: a listed game whose folder is missing,
+    or a line that is not "program folder", stops CMake and ./play with its name."""
+
+    def tree(self, games_list, name="games"):
+        tree = self.folder(name)
+        shutil.copytree(ROOT, tree, dirs_exist_ok=True, symlinks=True,
+                        ignore=lambda folder, names: [n for n in names if Path(folder) == ROOT and (
+                            n.startswith("build") or n in (".git", ".cache"))] + ["__pycache__"])
+        (tree / "games.list").write_text(games_list)
+        return tree
+
+    CASES = [  # name, what games.list holds, what both must say
+        ("listed folder missing", "Pelkora slot\nkendama kendama\n",
+         "games.list names kendama in kendama/, which has no CMakeLists.txt"),
+        ("folder not given", "Pelkora slot\nkendama\n", "games.list: 'kendama"),
+    ]
+
+    def test_a_bad_list_stops_cmake_and_play(self):
+        for name, games_list, said in self.CASES:
+            with self.subTest(name):
+                tree = self.tree(games_list, name.replace(" ", "-"))
+                configure = subprocess.run(["cmake", "-S", str(tree), "-B", str(tree / "build")],
+                                           capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+                self.assertNotEqual(configure.returncode, 0)
+                self.assertIn(said, " ".join((configure.stdout + configure.stderr).split()))
+                play = subprocess.run([str(tree / "play"), "Pelkora"], capture_output=True, text=True,
+                                      timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual(play.returncode, 1, play.stdout + play.stderr)
+                self.assertIn(said, play.stderr)
+                self.assertFalse((tree / "build" / "slot" / "Pelkora").exists(), "./play built from a bad list")
+
+    def test_play_lists_the_games_of_the_list(self):
+        tree = self.tree("Pelkora slot\ndido arrows\n")
+        play = subprocess.run([str(tree / "play")], capture_output=True, text=True, timeout=60,
+                              stdin=subprocess.DEVNULL)
+        self.assertEqual(play.returncode, 2)
+        self.assertEqual(play.stderr.split()[-2:], ["Pelkora", "dido"])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
