@@ -233,8 +233,10 @@ def check_input_method_dies(session, program, player, im):
     wait_for("abc in the box again", lambda: app.read(window) and match["Text1"].text == "abc", timeout=5)
     again = box.wait_drawn_unlike(empty, "abc drawn in the box again")
     differing = pixels_differing(typed, again)
-    # The caret may blink in one of the two: that is a few dozen pixels; a reading is hundreds.
-    check(differing < 60, f"after fcitx5 died the box holding abc was drawn unlike abc alone "
+    # The caret may blink in one or both of the two, each a column of the box's
+    # height: up to about 60 pixels (seen at exactly 60 in the Debian 13 root).
+    # The dead reading left drawn is thousands (2,610 seen before the fix).
+    check(differing <= 150, f"after fcitx5 died the box holding abc was drawn unlike abc alone "
                           f"({differing} pixels differ): the dead composition is still drawn")
 
 
