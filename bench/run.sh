@@ -25,7 +25,7 @@ log="$build/bench-build.log"
 : >"$log"
 build_target() { cmake --build "$build" --parallel "$(nproc)" --target "$@" >>"$log" 2>&1; }
 # The harness must build; a game that does not build is skipped with a note.
-if ! build_target bench_runner bench_baseline bench_timers; then
+if ! build_target bench_runner bench_bare bench_baseline bench_timers; then
   tail -n 40 "$log" >&2
   echo "error: the benchmark harness did not build (whole log: $log)" >&2
   exit 1

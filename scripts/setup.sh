@@ -3,6 +3,8 @@
 # configures and builds the tree. Quick the second time: nothing is reinstalled
 # and the build is incremental.
 #   scripts/setup.sh [--for-tests] [cmake targets...]
+# GAMES_BUILD_DIR and GAMES_BUILD_TYPE (Debug unless set) choose the build tree
+# and how a new one is configured: ./play uses a Release tree of its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,6 +58,6 @@ if ((${#missing[@]})); then
 fi
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug ${GAMES_CMAKE_ARGS:-} >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" ${GAMES_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}
