@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         for (const Game* g : measured) {
             if (!part("startup"))
                 break;
-            step("start-up of " + g->name + " against the baseline, " + p.label);
+            step("start-up of " + g->name + " in turn with the bare window and the baseline, " + p.label);
             f.startup.push_back(measureStartup(s, *g, p));
         }
     if (part("timers-idle")) {
