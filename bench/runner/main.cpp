@@ -143,8 +143,12 @@ int main(int argc, char** argv)
     s.runtimeDir = (work / "runtime").string();
     fs::create_directories(s.logDir);
     s.cpus = pickProcessors();
-    if (!o.compare.empty())
-        return compare(s, o.compare, o.platform);
+    std::error_code ignored;
+    if (!o.compare.empty()) {
+        const int status = compare(s, o.compare, o.platform);
+        fs::remove_all(work / "runtime", ignored);
+        return status;
+    }
     if (!fs::exists(s.program("bare")) || !fs::exists(s.program("baseline")) || !fs::exists(s.program("timers"))) {
         std::cerr << "bench_runner: no bench_bare, bench_baseline or bench_timers in " << s.binDir << "\n";
         return 1;
@@ -192,7 +196,6 @@ int main(int argc, char** argv)
         }
         std::cerr << "bench: figures written to " << o.readme << "\n";
     }
-    std::error_code ignored;
     fs::remove_all(work / "runtime", ignored);
     std::cerr << "bench: logs of the programs in " << s.logDir << "\n";
     return 0;
