@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode in their own build tree, measures every
-# game that is built against the bare-window baseline, under Xvfb and under the
+# game that is built against the bare Qt window and the baseline, under Xvfb and the
 # offscreen platform, prints the tables and writes them into bench/README.md.
 #   bench/run.sh            the whole run, about ten minutes
 #   bench/run.sh --quick    short runs to try the harness; README.md is left alone
