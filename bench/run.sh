@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode in their own build tree, measures every
-# game that is built against the bare-window baseline, under Xvfb and under the
+# game that is built against the bare Qt window and the baseline, under Xvfb and the
 # offscreen platform, prints the tables and writes them into bench/README.md.
 #   bench/run.sh            the whole run, about ten minutes
 #   bench/run.sh --quick    short runs to try the harness; README.md is left alone
@@ -25,13 +25,15 @@ log="$build/bench-build.log"
 : >"$log"
 build_target() { cmake --build "$build" --parallel "$(nproc)" --target "$@" >>"$log" 2>&1; }
 # The harness must build; a game that does not build is skipped with a note.
-if ! build_target bench_runner bench_baseline bench_timers; then
+if ! build_target bench_runner bench_bare bench_baseline bench_timers; then
   tail -n 40 "$log" >&2
   echo "error: the benchmark harness did not build (whole log: $log)" >&2
   exit 1
 fi
 targets="$(cmake --build "$build" --target help)"
-for game in Pelkora roded dozi dido; do
+source "$root/scripts/games.sh"
+games_read "$root" || exit 1
+for game in "${GAME_NAMES[@]}"; do
   grep -qx "\.\.\. bench_$game" <<<"$targets" || continue
   if ! build_target "bench_$game"; then
     echo "bench: bench_$game did not build and is skipped (see $log)" >&2

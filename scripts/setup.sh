@@ -4,6 +4,8 @@
 # and the build is incremental. On a machine without apt-get it installs
 # nothing: it looks for the pieces itself and names what is missing.
 #   scripts/setup.sh [--for-tests] [cmake targets...]
+# GAMES_BUILD_DIR and GAMES_BUILD_TYPE (Debug unless set) choose the build tree
+# and how a new one is configured: ./play uses a Release tree of its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -198,6 +200,6 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
   fi
 fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug ${GAMES_CMAKE_ARGS:-} >/dev/null
+  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" ${GAMES_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

@@ -42,7 +42,8 @@ struct Platform {
 };
 inline const std::vector<Platform> kPlatforms = {{"xcb", "Xvfb", true}, {"offscreen", "offscreen", false}};
 
-constexpr double kStartupRatio = 1.10;   ///< start-up and peak memory, times the baseline
+constexpr double kStartupRatio = 1.10;   ///< first frame and whole run, times the bare Qt window
+constexpr double kMemoryRatio = 1.05;    ///< peak memory at start-up, times the bare Qt window
 constexpr double kDriftLimit = 0.001;    ///< for intervals of 10 ms and longer
 constexpr double kEarlyLimitMs = 1.0;    ///< no tick earlier than this before it is due
 

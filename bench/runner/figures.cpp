@@ -26,7 +26,6 @@ struct Verdicts {
     }
 };
 
-std::string ms(double v) { return fixed(v, 1); }
 std::string ms3(long long us) { return fixed(double(us) / 1000.0, 3); }
 }  // namespace
 
@@ -42,42 +41,70 @@ std::string Figures::render(const std::string& machine, const std::string& date,
         out << "\n";
 
     // ---------------------------------------------------------------- start-up
-    out << "### Start-up and peak memory (median of " << s.runs << " runs each, alternating with the baseline)\n\n";
-    Table startTable({"game", "platform", "first frame ms", "baseline ms", "×", "whole run ms", "baseline ms", "×",
-                 "peak RSS MiB", "baseline MiB", "×", "target ≤ 1.10 ×"});
+    out << "### Start-up and peak memory (median of " << s.runs
+        << " runs each, in turn with the bare Qt window and the baseline)\n\n";
+    Table startTable({"program", "platform", "first frame ms", "bare ms", "× bare", "× baseline", "whole run ms",
+                      "bare ms", "× bare", "× baseline", "peak RSS MiB", "bare MiB", "× bare", "× baseline",
+                      "target ≤ " + fixed(kStartupRatio, 2) + " ×, memory ≤ " + fixed(kMemoryRatio, 2) + " × bare"});
+    // Each run against the bare run of the same round: what else the machine is
+    // doing changes slowly, and cancels out of the ratio of neighbours.
+    using Field = std::vector<double> Starts::*;
+    auto cells = [](const Starts& x, const Starts& bare, const Starts* baseline, Field field) {
+        std::vector<std::string> c = {fixed(median(x.*field), 1), fixed(median(bare.*field), 1),
+                                      fixed(medianRatio(x.*field, bare.*field), 2)};
+        c.push_back(baseline ? fixed(medianRatio(x.*field, baseline->*field), 2) : "–");
+        return c;
+    };
+    const Field fields[] = {&Starts::frameMs, &Starts::exitMs, &Starts::rssMiB};
+    // The baseline of every series of a platform together: what our start-up adds before any game window.
+    for (const Platform& p : kPlatforms) {
+        Starts bare, baseline;
+        for (const StartupSeries& r : startup) {
+            if (r.platform != p.label)
+                continue;
+            for (Field f : fields) {
+                (bare.*f).insert((bare.*f).end(), (r.bare.*f).begin(), (r.bare.*f).end());
+                (baseline.*f).insert((baseline.*f).end(), (r.baseline.*f).begin(), (r.baseline.*f).end());
+            }
+        }
+        if (baseline.frameMs.empty())
+            continue;
+        std::vector<std::string> row = {"baseline", p.label};
+        for (Field f : fields)
+            for (auto& c : cells(baseline, bare, nullptr, f))
+                row.push_back(c);
+        row.push_back("(no target)");
+        startTable.add(row);
+    }
     for (const StartupSeries& r : startup) {
-        if (r.frameMs.empty()) {
+        if (r.played.frameMs.empty()) {
             startTable.add({r.game, r.platform, "failed"});
             v.missed.push_back(r.game + " start-up, " + r.platform + ": no run succeeded");
             continue;
         }
-        const double f = median(r.frameMs), bf = median(r.baseFrameMs);
-        const double e = median(r.exitMs), be = median(r.baseExitMs);
-        const double m = median(r.rssMiB), bm = median(r.baseRssMiB);
-        // Each game run against the baseline run just before it: what else the machine
-        // is doing changes slowly, and cancels out of the ratio of neighbours.
-        const double fr = medianRatio(r.frameMs, r.baseFrameMs);
-        const double er = medianRatio(r.exitMs, r.baseExitMs);
-        const double mr = medianRatio(r.rssMiB, r.baseRssMiB);
         std::string verdict;
-        auto add = [&](const char* what, double ratio) {
-            const bool ok = ratio <= kStartupRatio;
-            const std::string cell = v.check(ok, r.game + " " + what + ", " + r.platform + ": " + fixed(ratio, 2) +
-                                                     " × the baseline (" + percentOver(ratio) + " over it)");
+        auto check = [&](const char* what, Field f, double limit) {
+            const double ratio = medianRatio(r.played.*f, r.bare.*f);
+            const bool ok = ratio <= limit;
+            v.check(ok, r.game + " " + what + ", " + r.platform + ": " + fixed(ratio, 2) + " × the bare window (" +
+                            percentOver(ratio) + " over it, target " + fixed(limit, 2) + ")");
             if (!ok)
                 verdict += (verdict.empty() ? "" : ", ") + std::string(what);
-            return cell;
         };
-        add("first frame", fr);
-        add("whole run", er);
-        add("peak memory", mr);
-        startTable.add({r.game, r.platform, ms(f), ms(bf), fixed(fr, 2), ms(e), ms(be), fixed(er, 2), fixed(m, 1),
-                   fixed(bm, 1), fixed(mr, 2),
-                   (verdict.empty() ? "ok" : "MISS: " + verdict) +
-                       (r.failures ? " (" + std::to_string(r.failures) + " failed runs)" : "")});
+        check("first frame", &Starts::frameMs, kStartupRatio);
+        check("whole run", &Starts::exitMs, kStartupRatio);
+        check("peak memory", &Starts::rssMiB, kMemoryRatio);
+        std::vector<std::string> row = {r.game, r.platform};
+        for (Field f : fields)
+            for (auto& c : cells(r.played, r.bare, &r.baseline, f))
+                row.push_back(c);
+        row.push_back((verdict.empty() ? "ok" : "MISS: " + verdict) +
+                      (r.failures ? " (" + std::to_string(r.failures) + " failed rounds)" : ""));
+        startTable.add(row);
     }
     out << startTable.markdown() << "\n"
-        << "×: the median of the ratios of each game run to the baseline run just before it.\n\n";
+        << "× bare, × baseline: the median of the ratios of each run to the run of bench_bare, or of "
+           "bench_baseline, in the same round (bare, baseline, game, then again).\n\n";
 
     // ---------------------------------------------------------------- timers
     out << "### Timer accuracy (formkit's time source, precise timers, " << s.timerSeconds

@@ -3,11 +3,16 @@
 //   bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT]
 //                [--command TEXT] [--runs N] [--seconds CPU,TIMER,IDLE]
 //                [--only startup|timers-idle|cpu]
+//   bench_runner --bin DIR --compare A,B,... [--platform xcb|offscreen] [--runs N]
+//       start-up of any programs in turn (bench_A in DIR, or a path), each set
+//       against the first: for a closer look at what a change costs.
 
 #include "figures.h"
 #include "measure.h"
 #include "report.h"
+#include "stats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,12 +31,15 @@ struct Options {
     std::string machine;
     std::string command;
     std::string only;  ///< startup, timers-idle or cpu: one part alone, to look into it
+    std::vector<std::string> compare;
+    std::string platform = "xcb";
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT] [--command TEXT]\n"
-                 "                    [--runs N] [--seconds CPU,TIMER,IDLE] [--only startup|timers-idle|cpu]\n";
+                 "                    [--runs N] [--seconds CPU,TIMER,IDLE] [--only startup|timers-idle|cpu]\n"
+                 "       bench_runner --bin DIR --compare A,B,... [--platform xcb|offscreen] [--runs N]\n";
     std::exit(2);
 }
 
@@ -55,6 +63,14 @@ Options parse(int argc, char** argv)
             o.command = value;
         else if (arg == "--only")
             o.only = value;
+        else if (arg == "--compare")
+            for (size_t at = 0; at <= value.size();) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                o.compare.push_back(value.substr(at, comma - at));
+                at = comma + 1;
+            }
+        else if (arg == "--platform")
+            o.platform = value;
         else if (arg == "--runs")
             o.setup.runs = std::stoi(value);
         else if (arg == "--seconds" &&
@@ -63,9 +79,48 @@ Options parse(int argc, char** argv)
         else
             usage();
     }
-    if (o.setup.binDir.empty() || o.source.empty())
+    if (o.setup.binDir.empty() || (o.source.empty() && o.compare.empty()))
         usage();
     return o;
+}
+
+// Medians of each program and the median ratio of each to the first in the same round.
+int compare(const Setup& s, const std::vector<std::string>& programs, const std::string& platform)
+{
+    const Platform* p = nullptr;
+    for (const Platform& known : kPlatforms)
+        if (known.name == platform)
+            p = &known;
+    if (!p)
+        usage();
+    for (const std::string& program : programs)
+        if (!fs::exists(s.program(program))) {
+            std::cerr << "bench_runner: no " << s.program(program) << "\n";
+            return 1;
+        }
+    const Rounds r = measureRounds(s, programs, *p, s.logDir + "/compare.tsv");
+    Table t({"program", "first frame ms", "×", "whole run ms", "×", "peak RSS MiB", "×"});
+    const Starts& first = r.starts.front();
+    for (size_t k = 0; k < programs.size(); ++k) {
+        const Starts& x = r.starts[k];
+        if (x.frameMs.empty())
+            break;
+        t.add({programs[k], fixed(median(x.frameMs), 2), fixed(medianRatio(x.frameMs, first.frameMs), 3),
+               fixed(median(x.exitMs), 2), fixed(medianRatio(x.exitMs, first.exitMs), 3),
+               fixed(median(x.rssMiB), 2), fixed(medianRatio(x.rssMiB, first.rssMiB), 3)});
+    }
+    std::cout << p->label << ", " << r.starts.front().frameMs.size() << " rounds (" << r.failures << " failed)\n"
+              << t.markdown();
+    // The programs' own time stamps: program (its first code), built (just before show), paint (first paint event).
+    std::cout << "\nmedian ms after the fork:\n";
+    for (size_t k = 0; k < programs.size(); ++k) {
+        std::cout << programs[k] << ":";
+        for (const auto& [name, values] : r.starts[k].marksMs)
+            std::cout << "  " << name << " " << fixed(median(values), 2);
+        std::cout << "  frame " << fixed(median(r.starts[k].frameMs), 2) << "\n";
+    }
+    std::cerr << "bench: logs of the programs in " << s.logDir << "\n";
+    return r.starts.front().frameMs.empty() ? 1 : 0;
 }
 
 std::string today()
@@ -88,8 +143,14 @@ int main(int argc, char** argv)
     s.runtimeDir = (work / "runtime").string();
     fs::create_directories(s.logDir);
     s.cpus = pickProcessors();
-    if (!fs::exists(s.program("baseline")) || !fs::exists(s.program("timers"))) {
-        std::cerr << "bench_runner: no bench_baseline or bench_timers in " << s.binDir << "\n";
+    std::error_code ignored;
+    if (!o.compare.empty()) {
+        const int status = compare(s, o.compare, o.platform);
+        fs::remove_all(work / "runtime", ignored);
+        return status;
+    }
+    if (!fs::exists(s.program("bare")) || !fs::exists(s.program("baseline")) || !fs::exists(s.program("timers"))) {
+        std::cerr << "bench_runner: no bench_bare, bench_baseline or bench_timers in " << s.binDir << "\n";
         return 1;
     }
 
@@ -110,7 +171,7 @@ int main(int argc, char** argv)
         for (const Game* g : measured) {
             if (!part("startup"))
                 break;
-            step("start-up of " + g->name + " against the baseline, " + p.label);
+            step("start-up of " + g->name + " in turn with the bare window and the baseline, " + p.label);
             f.startup.push_back(measureStartup(s, *g, p));
         }
     if (part("timers-idle")) {
@@ -135,7 +196,6 @@ int main(int argc, char** argv)
         }
         std::cerr << "bench: figures written to " << o.readme << "\n";
     }
-    std::error_code ignored;
     fs::remove_all(work / "runtime", ignored);
     std::cerr << "bench: logs of the programs in " << s.logDir << "\n";
     return 0;

@@ -25,12 +25,24 @@ namespace {
 struct Start {
     bool ok = false;
     double frameMs = 0, exitMs = 0, rssMiB = 0;
+    std::vector<std::pair<std::string, double>> marksMs;
 };
+
+void addMark(Starts& to, const std::string& name, double ms)
+{
+    for (auto& [known, values] : to.marksMs)
+        if (known == name) {
+            values.push_back(ms);
+            return;
+        }
+    to.marksMs.push_back({name, {ms}});
+}
 
 Start startOnce(const Setup& s, const std::string& program, const Platform& p, const std::string& display)
 {
     Start r;
-    Child c = Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + program),
+    const std::string name = program.substr(program.rfind('/') + 1);  // npos + 1 is 0
+    Child c = Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + name),
                            s.cpus.program);
     const auto frame = c.waitFor("frame", 30000);
     const Child::Exit e = c.wait(30000);
@@ -40,41 +52,59 @@ Start startOnce(const Setup& s, const std::string& program, const Platform& p, c
     r.frameMs = double(std::stoll(*frame) - c.startNs()) / 1e6;
     r.exitMs = double(e.endNs - c.startNs()) / 1e6;
     r.rssMiB = double(e.maxRssKb) / 1024.0;
+    for (const std::string& line : c.lines()) {
+        const size_t blank = line.find(' ');
+        if (line.rfind("at_", 0) == 0 && blank != std::string::npos)
+            r.marksMs.push_back({line.substr(3, blank - 3), double(std::stoll(line.substr(blank + 1)) - c.startNs()) / 1e6});
+    }
     return r;
 }
 }  // namespace
 
-StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p)
+Rounds measureRounds(const Setup& s, const std::vector<std::string>& programs, const Platform& p,
+                     const std::string& rawLog)
 {
-    StartupSeries out{g.name, p.label};
+    Rounds out{programs, std::vector<Starts>(programs.size())};
     std::optional<Xvfb> x;
     if (p.xvfb)
         x.emplace(s.log("xvfb-startup"), s.cpus.server);
     const std::string display = x ? x->display() : std::string();
-    // Warm the caches and the processor for both, then alternate: baseline, game, baseline, game...
-    for (int i = 0; i < s.warmups; ++i) {
-        startOnce(s, "baseline", p, display);
-        startOnce(s, g.name, p, display);
-    }
-    // Every pair, for a look at the spread: baseline and game, first frame, whole run, peak.
-    std::ofstream raw(s.logDir + "/startup-" + g.name + "-" + p.name + ".tsv");
+    // Warm the caches and the processor for all of them, then take turns.
+    for (int i = 0; i < s.warmups; ++i)
+        for (const std::string& program : programs)
+            startOnce(s, program, p, display);
+    // Every round, for a look at the spread: first frame, whole run and peak of each program.
+    std::ofstream raw(rawLog);
     for (int i = 0; i < s.runs; ++i) {
-        const Start base = startOnce(s, "baseline", p, display);
-        const Start game = startOnce(s, g.name, p, display);
-        raw << base.frameMs << '\t' << base.exitMs << '\t' << base.rssMiB << '\t' << game.frameMs << '\t'
-            << game.exitMs << '\t' << game.rssMiB << '\n';
-        if (!base.ok || !game.ok) {
+        std::vector<Start> round;
+        bool ok = true;
+        for (const std::string& program : programs) {
+            round.push_back(startOnce(s, program, p, display));
+            const Start& r = round.back();
+            raw << (&program == &programs.front() ? "" : "\t") << r.frameMs << '\t' << r.exitMs << '\t' << r.rssMiB;
+            ok = ok && r.ok;
+        }
+        raw << '\n';
+        if (!ok) {
             ++out.failures;
             continue;
         }
-        out.baseFrameMs.push_back(base.frameMs);
-        out.baseExitMs.push_back(base.exitMs);
-        out.baseRssMiB.push_back(base.rssMiB);
-        out.frameMs.push_back(game.frameMs);
-        out.exitMs.push_back(game.exitMs);
-        out.rssMiB.push_back(game.rssMiB);
+        for (size_t k = 0; k < programs.size(); ++k) {
+            out.starts[k].frameMs.push_back(round[k].frameMs);
+            out.starts[k].exitMs.push_back(round[k].exitMs);
+            out.starts[k].rssMiB.push_back(round[k].rssMiB);
+            for (const auto& [name, ms] : round[k].marksMs)
+                addMark(out.starts[k], name, ms);
+        }
     }
     return out;
+}
+
+StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p)
+{
+    const Rounds r = measureRounds(s, {"bare", "baseline", g.name}, p,
+                                   s.logDir + "/startup-" + g.name + "-" + p.name + ".tsv");
+    return {g.name, p.label, r.starts[0], r.starts[1], r.starts[2], r.failures};
 }
 
 void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games, std::vector<TimerResult>& timers,

@@ -24,17 +24,35 @@ struct Setup {
     /// Start-ups and CPU states run on these; timers and idle programs go where they go.
     Processors cpus;
 
-    std::string program(const std::string& name) const { return binDir + "/bench_" + name; }
+    /// bench_NAME in binDir, or NAME itself when it is a path.
+    std::string program(const std::string& name) const
+    {
+        return name.find('/') != std::string::npos ? name : binDir + "/bench_" + name;
+    }
     std::string log(const std::string& what) const { return logDir + "/" + what + ".log"; }
     /// The environment of a measured program: nothing from ours but HOME.
     std::vector<std::string> env(const Platform& p, const std::string& display) const;
 };
 
+/// One program's start-ups in a series: entry i of every program of a series
+/// comes from the same round, so they can be set side by side.
+struct Starts {
+    std::vector<double> frameMs, exitMs, rssMiB;
+    /// The program's own time stamps ("at_..." reports), ms after the fork, in the order first seen.
+    std::vector<std::pair<std::string, std::vector<double>>> marksMs;
+};
+
+/// Several programs started in turn (A B C A B C ...), the same number of times each.
+struct Rounds {
+    std::vector<std::string> programs;
+    std::vector<Starts> starts;  ///< one per program, rounds in which every program started cleanly
+    int failures = 0;            ///< rounds left out because a program failed
+};
+
 struct StartupSeries {
     std::string game;
     std::string platform;
-    std::vector<double> frameMs, exitMs, rssMiB;          ///< the game's runs
-    std::vector<double> baseFrameMs, baseExitMs, baseRssMiB;  ///< the baseline's, alternating with them
+    Starts bare, baseline, played;  ///< bench_bare, bench_baseline and the game, in turn
     int failures = 0;
 };
 
@@ -65,6 +83,10 @@ struct CpuResult {
     std::string note;          ///< what the driver reported, or what went wrong
 };
 
+/// Starts the programs in turn, after warm-up rounds, one X server for the whole series.
+Rounds measureRounds(const Setup& s, const std::vector<std::string>& programs, const Platform& p,
+                     const std::string& rawLog);
+/// The game between bench_bare and bench_baseline.
 StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p);
 /// Timers of every interval on both platforms, alongside the idle games.
 void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games, std::vector<TimerResult>& timers,

@@ -45,6 +45,12 @@ void report(const char* key, const QString& value)
 
 void report(const char* key, long long value) { report(key, QString::number(value)); }
 
+namespace {
+// The first code of the program's own: everything before it is exec, dynamic
+// loading and the libraries' static initialisation.
+__attribute__((constructor)) void programEntered() { report("at_program", nowNs()); }
+}  // namespace
+
 Probe::Probe(QWidget& window, Drivers drivers) : QObject(&window), window_(window)
 {
     const QStringList args = QCoreApplication::arguments();
@@ -58,6 +64,8 @@ Probe::Probe(QWidget& window, Drivers drivers) : QObject(&window), window_(windo
     } else if (mode_ != QLatin1String("startup")) {
         usage(QStringLiteral("no mode '%1'").arg(mode_));
     }
+    // Made just before the window is first shown: the window is built.
+    report("at_built", nowNs());
     // Watch every paint event until the window's first one; then the filter goes.
     qApp->installEventFilter(this);
 }
@@ -68,6 +76,7 @@ bool Probe::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == &window_) {
             painted_ = true;
+            report("at_paint", nowNs());
             qApp->removeEventFilter(this);
             // Queued: runs once the repaint that holds this paint event has been
             // flushed to the window system, so the frame is out.

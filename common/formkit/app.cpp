@@ -3,6 +3,7 @@
 #include "lazyicon.h"
 #include "look.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -43,19 +44,53 @@ QString applicationId(const QString& programName)
     return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName;
 }
 
-void setDesktopIdentity(const QString& programName)
+namespace {
+// Sets the window icon just after the window's first frame: a call queued from
+// its first paint event runs once that repaint has been flushed.
+class IconAfterFirstFrame final : public QObject {
+public:
+    IconAfterFirstFrame(QWidget& window, QIcon icon) : QObject(&window), window_(window), icon_(std::move(icon))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == &window_) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] {
+                QApplication::setWindowIcon(icon_);
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& window_;
+    QIcon icon_;
+};
+}  // namespace
+
+void setDesktopIdentity(const QString& programName, QWidget* mainWindow)
 {
     const QString id = applicationId(programName);
     QGuiApplication::setDesktopFileName(id);
     // packaging/CMakeLists.txt embeds each game's PNG icons under :/icons. They
-    // are read when the window system asks for them: most never do.
+    // are read when the window system asks for them: on X11, as the icon is set.
     QList<std::pair<QSize, QString>> files;
     for (int size : {48, 256}) {
         const QString file = QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(id);
         if (QFile::exists(file))
             files.append({QSize(size, size), file});
     }
-    if (!files.isEmpty())
+    if (files.isEmpty())
+        return;
+    if (mainWindow)
+        new IconAfterFirstFrame(*mainWindow, lazyFileIcon(files));  // owned by the window
+    else
         QApplication::setWindowIcon(lazyFileIcon(files));
 }
 

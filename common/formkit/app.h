@@ -30,7 +30,10 @@ QString applicationId(const QString& programName);
 
 /// Ties the program's windows to its menu entry: the window icon from the
 /// program's resources and the desktop file name (the Wayland app id).
-void setDesktopIdentity(const QString& programName);
+/// Given the main window, the icon is set once that window's first frame is
+/// out: on X11 handing the icon to the window system takes as long as
+/// building a window, and nothing needs it before the window is up.
+void setDesktopIdentity(const QString& programName, QWidget* mainWindow = nullptr);
 
 /// Runs one game: its main window on Qt's event loop and the real services.
 /// beforeShow, when given, gets the window once it is built, just before it is
@@ -46,11 +49,11 @@ int run(int argc, char** argv, const QString& programName,
         app.emplace(argc, argv);
     }
     initialise(programName);
-    setDesktopIdentity(programName);
     QtTimeSource time;
     QtServices services;
     CaretRest caret(time);
     MainWindow window(Runtime{time, services});
+    setDesktopIdentity(programName, &window);
     if (beforeShow)
         beforeShow(window);
     window.show();

@@ -1,7 +1,9 @@
 #include "lazyicon.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -12,6 +14,19 @@
 namespace formkit {
 
 namespace {
+// Read as the format its suffix names. Left to detect the format, Qt's image
+// reader first loads every image-format plugin installed (gif, ico, jpeg with
+// libjpeg, ...) and asks each whether it reads the file, even a PNG, which Qt
+// reads itself: about 2 ms at start-up, for nothing.
+QPixmap readImage(const QString& file)
+{
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    // A file whose suffix does not name its format is still read, by detection.
+    return image.isNull() ? QPixmap(file) : QPixmap::fromImage(image);
+}
+
 class LazyFileIconEngine final : public QIconEngine {
 public:
     explicit LazyFileIconEngine(QList<std::pair<QSize, QString>> files) : files_(std::move(files)) {}
@@ -40,7 +55,7 @@ public:
             return {};
         QPixmap& read = read_[file->second];
         if (read.isNull())
-            read.load(file->second);
+            read = readImage(file->second);
         QPixmap pm = read;
         const QSize actual = fitted(pm.size(), size);
         if (!pm.isNull() && pm.size() != actual)

@@ -1,5 +1,6 @@
 #include "look.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,11 @@ QRect toPixels(const Rect& r)
 
 QFont gothic(const FontSpec& settings)
 {
-    QFont font(kGothicFace);
+    // The installed face the gothic maps to, asked for by its own name: Qt finds
+    // it at once. Asked for as the gothic, Qt finds no such family, sorts every
+    // installed font for fallbacks (about 4 ms at the first window) and only
+    // then takes the substitute. Without substitutes this is the gothic itself.
+    QFont font(QFont::substitute(kGothicFace));
     font.setPixelSize(std::max(1, int(std::lround(settings.points * 4.0 / 3.0))));
     font.setBold(settings.bold);
     font.setItalic(settings.italic);
@@ -108,7 +113,7 @@ QFont defaultWindowFont() { return gothic(9.0); }
 void installFontSubstitutes()
 {
     // Proportional Japanese gothics first; the fixed-pitch ones only as a last resort.
-    QFont::insertSubstitutions(kGothicFace, {
+    QStringList faces = {
         QStringLiteral("IPAPGothic"),            // Debian: fonts-ipafont-gothic
         QStringLiteral("Noto Sans CJK JP"),      // Debian: fonts-noto-cjk
         QStringLiteral("VL PGothic"),
@@ -118,7 +123,12 @@ void installFontSubstitutes()
         QStringLiteral("Hiragino Sans"),
         QStringLiteral("Yu Gothic"),
         QStringLiteral("IPAGothic"),
-    });
+    };
+    // The installed ones first, in that order, so that the first is the face gothic() names.
+    const QStringList installed = QFontDatabase::families();
+    std::stable_partition(faces.begin(), faces.end(),
+                          [&installed](const QString& face) { return installed.contains(face, Qt::CaseInsensitive); });
+    QFont::insertSubstitutions(kGothicFace, faces);
 }
 
 }  // namespace formkit

@@ -2,6 +2,7 @@
 #include "formkit/startup.h"
 #include "testing/gametest.h"
 
+#include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -113,6 +114,22 @@ private slots:
         if (QLocale::system().language() != QLocale::Japanese)
             QSKIP("the system language is not Japanese");
         QCOMPARE(firstContextMenuText(), QStringLiteral("元に戻す(&U)"));
+    }
+
+    // The window icon reaches the window system only after the main window's
+    // first frame; the desktop file name is there from the start.
+    void windowIconIsSetOnceTheFirstFrameIsOut()
+    {
+        QWidget window;
+        window.resize(100, 60);
+        setDesktopIdentity(QStringLiteral("Pelkora"), &window);
+        QCOMPARE(QGuiApplication::desktopFileName(), applicationId(QStringLiteral("Pelkora")));
+        window.show();
+        QVERIFY(QApplication::windowIcon().isNull());
+        QTRY_VERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(QApplication::windowIcon().availableSizes(), (QList<QSize>{QSize(48, 48)}));
+        QCOMPARE(window.windowIcon().pixmap(48).size(), QSize(48, 48));
+        QApplication::setWindowIcon(QIcon());
     }
 };
 
