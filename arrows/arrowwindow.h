@@ -5,6 +5,8 @@
 // that of nyuryoku.
 
 #include "formkit/controls.h"
+#include "formkit/label.h"
+#include "formkit/timer.h"
 
 #include <cstdint>
 

@@ -29,6 +29,7 @@ declare -A why=(
   [qt6-wayland]="Qt's Wayland platform"
   [clang]="the C++ compiler (CXX=clang++)"
   [dpkg-dev]="makes the Debian package (scripts/package.sh)"
+  [lintian]="the package test checks the Debian package against Debian's rules"
   [file]="reads the Debian package's shared-library dependencies"
   [desktop-file-utils]="the tests validate the menu entries"
   [appstream]="the tests validate the metadata"
@@ -71,7 +72,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core)
+             openbox xfwm4 fonts-dejavu-core lintian)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -171,7 +172,7 @@ EOF
   fi
   if ((for_tests)); then
     for tool in Xvfb xauth xdotool xprop import weston dbus-daemon desktop-file-validate appstreamcli rsvg-convert \
-                fcitx5 ibus-daemon python3 openbox xfwm4 pulseaudio parec; do
+                fcitx5 ibus-daemon python3 openbox xfwm4 pulseaudio parec lintian; do
       have "$tool" || lacking+=("$tool (for the tests)")
     done
   fi

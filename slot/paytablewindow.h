@@ -1,7 +1,7 @@
 #pragma once
 // Form2: the paytable, three paying combinations and their factors.
 
-#include "formkit/controls.h"
+#include "formkit/label.h"
 
 namespace slot {
 

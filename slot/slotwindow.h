@@ -3,7 +3,9 @@
 // payout and the money. Every value lives in the captions.
 
 #include "formkit/controls.h"
+#include "formkit/label.h"
 #include "formkit/singlewindow.h"
+#include "formkit/timer.h"
 #include "paytablewindow.h"
 
 #include <array>

@@ -4,6 +4,8 @@
 // Every value lives in the captions; which timers run tells whether a game is on.
 
 #include "formkit/controls.h"
+#include "formkit/label.h"
+#include "formkit/timer.h"
 #include "swatrules.h"
 
 namespace swatter {

@@ -4,6 +4,8 @@
 // the rows' words, speeds and the lives are kept with the window.
 
 #include "formkit/controls.h"
+#include "formkit/label.h"
+#include "formkit/timer.h"
 
 #include <array>
 #include <cstdint>

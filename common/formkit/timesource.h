@@ -1,6 +1,7 @@
 #pragma once
 // Time as a service: every timer and the blocking pause of a window go
 // through the time source it was given, so tests can drive time by hand.
+// The timer control that windows hold is built on it in timer.h.
 
 #include <functional>
 #include <memory>

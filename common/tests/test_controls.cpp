@@ -1,5 +1,7 @@
 // The toolkit semantics the games rely on, on small windows made for the test.
+#include "formkit/label.h"
 #include "formkit/singlewindow.h"
+#include "formkit/timer.h"
 #include "testing/gametest.h"
 
 #include <QAccessible>

@@ -29,6 +29,7 @@ for name in "$@"; do
   has_line "$meta" "  <id>$id</id>"
   has_line "$meta" "  <launchable type=\"desktop-id\">$id.desktop</launchable>"
   has_line "$meta" "    <binary>$name</binary>"
+  has_line "$meta" "  <project_license>MIT</project_license>"
   grep -q "<release version=\"$version\"" "$meta" || fail "$(basename "$meta") has no release $version"
   grep -q "<image>[^<]*/docs/screenshots/$name.png</image>" "$meta" || fail "$(basename "$meta") shows no docs/screenshots/$name.png"
 

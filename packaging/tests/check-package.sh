@@ -41,6 +41,20 @@ recommends="$(dpkg-deb -f "$deb" Recommends)"
 for rec in sound-theme-freedesktop libcanberra-pulse; do
   [[ ",$recommends" =~ [,|]\ *$rec( |,|$) ]] || fail "Recommends lacks $rec"
 done
+# The latest changelog entry is that of this version and maintainer, and
+# lintian finds no error (a maintainer without an address would be one).
+changelog="$scratch/changelog"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/japanese-desktop-games/changelog.gz | gzip -dc >"$changelog" \
+  || fail "the changelog cannot be read"
+for field in Version Maintainer; do
+  entry="$(dpkg-parsechangelog -l "$changelog" -S "$field" 2>/dev/null || true)"
+  [[ "$entry" == "$(dpkg-deb -f "$deb" "$field")" ]] \
+    || fail "the changelog's latest $field is '$entry', the package's '$(dpkg-deb -f "$deb" "$field")'"
+done
+if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then
+  fail "lintian finds errors:"
+  grep -v '^running with root privileges' "$scratch/lintian.log" | sed 's/^/    /'
+fi
 
 # The file list: exactly the installed files, nothing of the build besides.
 if ! diff -u <(expected_files /usr games "$id_prefix" "$@") \

@@ -21,19 +21,24 @@ reap() {
 }
 
 # expected_files PREFIX BINDIR ID_PREFIX NAME...: the files an install of the
-# named games holds under PREFIX, one a line, sorted.
+# named games holds under PREFIX, one a line, sorted; the licence and the
+# changelog come with any of them.
 expected_files() {
   local prefix="$1" bindir="$2" id_prefix="$3" name id
   shift 3
-  for name in "$@"; do
-    id="$id_prefix.$name"
-    echo ".$prefix/$bindir/$name"
-    echo ".$prefix/share/applications/$id.desktop"
-    echo ".$prefix/share/metainfo/$id.metainfo.xml"
-    echo ".$prefix/share/icons/hicolor/scalable/apps/$id.svg"
-    echo ".$prefix/share/icons/hicolor/48x48/apps/$id.png"
-    echo ".$prefix/share/icons/hicolor/256x256/apps/$id.png"
-  done | LC_ALL=C sort
+  {
+    echo ".$prefix/share/doc/japanese-desktop-games/copyright"
+    echo ".$prefix/share/doc/japanese-desktop-games/changelog.gz"
+    for name in "$@"; do
+      id="$id_prefix.$name"
+      echo ".$prefix/$bindir/$name"
+      echo ".$prefix/share/applications/$id.desktop"
+      echo ".$prefix/share/metainfo/$id.metainfo.xml"
+      echo ".$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+      echo ".$prefix/share/icons/hicolor/48x48/apps/$id.png"
+      echo ".$prefix/share/icons/hicolor/256x256/apps/$id.png"
+    done
+  } | LC_ALL=C sort
 }
 
 # starts_offscreen DIR NAME...: each program in DIR starts on the offscreen
