@@ -153,13 +153,8 @@ class XServer(unittest.TestCase):
         self.addCleanup(self.procs.stop_all)
 
     def server(self, name, *options):
-        read_end, write_end = os.pipe()
-        self.procs.start(name, ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *options],
-                         os.environ, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        self.assertTrue(number, self.procs.log(name))
+        _, number = self.procs.start_reporting(
+            name, lambda fd: ["Xvfb", "-displayfd", str(fd), "-nolisten", "tcp", "-noreset", *options], os.environ)
         return ":" + number
 
     def test_own_server(self):
