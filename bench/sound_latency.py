@@ -19,10 +19,14 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "desktop"))
+tests = Path(__file__).resolve().parent.parent / "tests"
+sys.path[:0] = [str(tests / "harness"), str(tests / "desktop")]
 
-from check_sound import start_dozi, swat  # noqa: E402
-from desktop import App, Atspi, CheckFailed, Player, Session, run_check, wait_for  # noqa: E402
+from accessible import App  # noqa: E402
+from checking import run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from plays import start_dozi, swat  # noqa: E402
+from session import Session  # noqa: E402
 from sound import Recording, SoundServer  # noqa: E402
 
 MARKERS = ("<!-- sound:begin -->", "<!-- sound:end -->")

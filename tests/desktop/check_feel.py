@@ -20,9 +20,14 @@ from pathlib import Path
 
 from Xlib import X, display as xdisplay
 
-import tables
-from desktop import App, CheckFailed, Player, Session, check, run_check, twips_rect, wait_for
-from windowcheck import wait_table
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from session import Session, frame_extents, start_window_manager  # noqa: E402
+from twips import twips_rect  # noqa: E402
+from windowcheck import wait_table  # noqa: E402
 
 TITLE = 'push "S"key!!'
 TITLE_COLOURS = [(s, s, 255 - s) for s in range(5, 255, 5)]
@@ -107,18 +112,8 @@ def check_title(session, program):
 
 # ------------------------------------------------------------------ the message box under a window manager
 
-# Each window manager as it starts with no settings of its own, and the size of its title face.
-WINDOW_MANAGERS = {
-    "openbox": (["openbox", "--sm-disable"], 8),
-    "xfwm4": (["xfwm4", "--compositor=off", "--sm-client-disable"], 9),
-}
-
-
-def start_window_manager(session, name):
-    argv, _ = WINDOW_MANAGERS[name]
-    session.desktop.procs.start(name, argv, session.desktop.env())
-    wait_for(name, lambda: "window id" in session.desktop.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], may_fail=True), timeout=10)
+# The size of each window manager's title face, as it starts with no settings of its own.
+TITLE_POINTS = {"openbox": 8, "xfwm4": 9}
 
 
 def title_text_width(title, points):
@@ -165,14 +160,14 @@ def message_box_window(session):
 
 
 def check_message_box(session, program, screenshot=None, manager="openbox"):
-    start_window_manager(session, manager)
+    start_window_manager(session.desktop, manager)
     play_to_next(session, program)
     wid, (width, height) = message_box_window(session)
-    out = session.desktop.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], may_fail=True)
-    check("=" in out, f"{manager} gave the box no frame: {out!r}")
-    left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    extents = frame_extents(session.desktop, wid)
+    check(extents is not None, f"{manager} gave the box no frame")
+    left, right, top, bottom = extents
     # The title bar: an icon, the title and three buttons of about the bar's height, with padding.
-    needed = title_text_width("dido", WINDOW_MANAGERS[manager][1]) + 4 * top + 2 * 8
+    needed = title_text_width("dido", TITLE_POINTS[manager]) + 4 * top + 2 * 8
     check(width + left + right >= needed,
           f"the box is {width} x {height} px ({width + left + right} px with its frame); "
           f"its title needs {needed} px beside the frame's buttons")
@@ -267,5 +262,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
     run_check(main)

@@ -16,16 +16,22 @@ xdotool's "--delay 1" sends a key about every 1.7 ms here.
 import argparse
 import random
 import string
+import sys
 import time
+from pathlib import Path
 
-import tables
-from desktop import Atspi, App, CheckFailed, GLib, Player, Session, check, run_check, wait_for
-from windowcheck import wait_table
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi, GLib  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from session import Session  # noqa: E402
+from twips import TWIPS_PER_PIXEL  # noqa: E402
+from windowcheck import wait_table  # noqa: E402
 
 MIN_TICKS_PER_SECOND = 50
 ANSWER_WITHIN = 0.5
 START_SPEED = 10  # twips a tick, until a row is matched
-TWIPS_PER_PIXEL = 15
 
 
 def box_text(acc):

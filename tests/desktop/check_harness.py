@@ -2,14 +2,16 @@
 
     check_harness.py            runs the cases (unittest)
 
-As root, a check re-runs itself as an account that exists only for the run;
-the files that account hands back are read only when they are its own, and no
-fixed path in a shared folder is opened, even where a link has been planted.
+As root, a check re-runs itself, the harness copied beside it, as an account
+that exists only for the run; the files that account hands back are read only
+when they are its own, and no fixed path in a shared folder is opened, even
+where a link has been planted.
 Each X server the harness starts is confirmed to be its own before use.
 """
 
 import os
 import pwd
+import secrets
 import shutil
 import subprocess
 import sys
@@ -17,17 +19,25 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 import accounts  # noqa: E402
-import desktop  # noqa: E402
+import account  # noqa: E402
+import processes  # noqa: E402
+import session  # noqa: E402
+from checking import CheckFailed  # noqa: E402
 
 HERE = Path(__file__).resolve()
 
-# Run as the account by rerun_as_account: says who it is, as the account's own processes see it.
+# Run as the account by rerun_as_account: says who it is, as the account's own processes see it,
+# what it was given after the program, and the account's name from the harness copied beside it.
 WHO_AM_I = """\
 import os, pwd, sys
+from pathlib import Path
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+from account import ACCOUNT
 entry = pwd.getpwuid(os.getuid())
-open(sys.argv[3], "w").write(f"{entry.pw_name} {os.getuid()} {os.getgid()} {entry.pw_dir}")
+given = sys.argv[2:sys.argv.index("--out")]
+open(sys.argv[-1], "w").write(f"{entry.pw_name} {os.getuid()} {os.getgid()} {entry.pw_dir} {ACCOUNT} {'/'.join(given)}")
 """
 
 # Where the harness once kept a lock: a link planted there must not lead root anywhere.
@@ -40,7 +50,8 @@ def in_private_tmp(folder):
     job = Path(tempfile.mkdtemp())
     job.chmod(0o755)
     (job / "who.py").write_text(WHO_AM_I)
-    return desktop.rerun_as_account(str(job / "who.py"), "/bin/true", [("--out", "/tmp/who.txt")])
+    return account.rerun_as_account(str(job / "who.py"), "/bin/true", [("--out", "/tmp/who.txt")],
+                                    ["--im", "ibus"])
 
 
 def private_mounts():
@@ -89,14 +100,14 @@ class Account(unittest.TestCase):
                 if make:
                     make(written)
                 if expected == "refused":
-                    with self.assertRaises(desktop.CheckFailed):
-                        desktop.copy_back(written, dest, owner)
+                    with self.assertRaises(CheckFailed):
+                        account.copy_back(written, dest, owner)
                     self.assertFalse(dest.exists())
                 elif expected is None:
-                    self.assertFalse(desktop.copy_back(written, dest, owner))
+                    self.assertFalse(account.copy_back(written, dest, owner))
                     self.assertFalse(dest.exists())
                 else:
-                    self.assertTrue(desktop.copy_back(written, dest, owner))
+                    self.assertTrue(account.copy_back(written, dest, owner))
                     self.assertEqual(dest.read_bytes(), expected)
                 self.assertEqual(secret.read_bytes(), b"root's\n")
 
@@ -121,8 +132,10 @@ class Account(unittest.TestCase):
         self.assertEqual(victim.read_bytes(), b"a file of root's that must keep its bytes\n")
         self.assertTrue((tmp / PLANTED).is_symlink())
         self.assertEqual({path: accounts.state(path) for path in accounts.DATABASES}, before)
-        name, uid, gid, home = (tmp / "who.txt").read_text().split()
-        self.assertEqual(name, desktop.ACCOUNT)  # known to the account's processes...
+        name, uid, gid, home, harness_account, given = (tmp / "who.txt").read_text().split()
+        self.assertEqual(given, "--im/ibus")
+        self.assertEqual(harness_account, account.ACCOUNT)
+        self.assertEqual(name, account.ACCOUNT)  # known to the account's processes...
         self.assertNotEqual(int(uid), 0)
         with self.assertRaises(KeyError):  # ...and to nothing else on the machine
             pwd.getpwuid(int(uid))
@@ -136,23 +149,18 @@ class XServer(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="harness-check-"))
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-        self.procs = desktop.Processes(self.scratch, desktop.secrets.token_hex(8))
+        self.procs = processes.Processes(self.scratch, secrets.token_hex(8))
         self.addCleanup(self.procs.stop_all)
 
     def server(self, name, *options):
-        read_end, write_end = os.pipe()
-        self.procs.start(name, ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", *options],
-                         os.environ, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        self.assertTrue(number, self.procs.log(name))
+        _, number = self.procs.start_reporting(
+            name, lambda fd: ["Xvfb", "-displayfd", str(fd), "-nolisten", "tcp", "-noreset", *options], os.environ)
         return ":" + number
 
     def test_own_server(self):
         ours, another = self.scratch / "ours", self.scratch / "another"
-        desktop.write_cookie(ours)
-        desktop.write_cookie(another)
+        session.write_cookie(ours)
+        session.write_cookie(another)
         no_cookie = self.scratch / "none"
         no_cookie.touch()
         cases = [  # name, the server's options, whether it is ours
@@ -163,17 +171,17 @@ class XServer(unittest.TestCase):
         for name, options, expected in cases:
             with self.subTest(name):
                 display = self.server(name.replace(" ", "-"), *options)
-                self.assertEqual(desktop.x_server_is_ours(display, ours, no_cookie), expected)
+                self.assertEqual(session.x_server_is_ours(display, ours, no_cookie), expected)
 
     def test_desktop_uses_its_own_display(self):
-        procs = desktop.Processes(self.scratch, self.procs.marker)
+        procs = processes.Processes(self.scratch, self.procs.marker)
         self.addCleanup(procs.stop_all)
         home = self.scratch / "desk"
         home.mkdir()
-        desk = desktop.Desktop(home, procs)
+        desk = session.Desktop(home, procs)
         desk.display = desk._start_x_server()
         env = desk.env()
-        self.assertTrue(desktop.x_server_is_ours(env["DISPLAY"], Path(env["XAUTHORITY"]), os.devnull))
+        self.assertTrue(session.x_server_is_ours(env["DISPLAY"], Path(env["XAUTHORITY"]), os.devnull))
 
 
 if __name__ == "__main__":

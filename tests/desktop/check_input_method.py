@@ -6,6 +6,8 @@ typed the same way scores.
 
     check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE] [--hint-screenshot FILE]
 
+fcitx5 is set up as on a plain X session, ibus as GNOME sets it up.
+
 Started by root, it runs itself again as an ordinary account (Mozc refuses root).
 """
 
@@ -14,14 +16,20 @@ import os
 import signal
 import sys
 import time
+from pathlib import Path
 
-import tables
-from check_windows import check_rows_playing, names_of
-from desktop import (App, Atspi, CheckFailed, Player, Session, check, pixels_differing, rerun_as_account, run_check, wait_for)
-from ibus import IBus
-from inputmethod import Fcitx
-from romaji import ROMAJI
-from windowcheck import wait_table
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi  # noqa: E402
+from account import rerun_as_account  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from ibus import IBus  # noqa: E402
+from inputmethod import Fcitx  # noqa: E402
+from player import Player  # noqa: E402
+from plays import check_rows_playing  # noqa: E402
+from romaji import ROMAJI  # noqa: E402
+from session import Session, pixels_differing  # noqa: E402
+from windowcheck import names_of, wait_table  # noqa: E402
 
 START_ROMAJI = "suta-to"
 # In a fresh Mozc profile these come second for their readings; every other word of
@@ -264,19 +272,18 @@ def run(program, im_name, screenshot, hint_screenshot):
           + ("; a composition fcitx5 left when it died is no longer drawn" if im_name == "fcitx5" else ""))
 
 
-def main(im_name=None, script=__file__):
-    """The check; an entry script for one input method passes its name and its own file."""
+def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
-    parser.add_argument("--im", choices=sorted(INPUT_METHODS), default=im_name or "fcitx5")
+    parser.add_argument("--im", choices=sorted(INPUT_METHODS), default="fcitx5")
     parser.add_argument("--screenshot", help="where to save the window with a composition open")
     parser.add_argument("--hint-screenshot", help="where to save the window with the tip at the box")
     args = parser.parse_args()
     if os.geteuid() == 0:
-        # Run again as an account, by the same entry script: it knows its input method.
+        # Run again as an account, with the same input method.
         outputs = [(option, file) for option, file in (("--screenshot", args.screenshot),
                                                       ("--hint-screenshot", args.hint_screenshot)) if file]
-        sys.exit(rerun_as_account(script, args.program, outputs))
+        sys.exit(rerun_as_account(__file__, args.program, outputs, ["--im", args.im]))
     run(args.program, args.im, args.screenshot, args.hint_screenshot)
 
 

@@ -14,14 +14,20 @@ with at most one line on stderr.
 
 import argparse
 import os
+import sys
 import time
 import warnings
+from pathlib import Path
 
-import tables
-from check_windows import names_of
-from desktop import Atspi, CheckFailed, App, Player, Session, check, run_check, wait_for
-from sound import Recording, SoundServer
-from windowcheck import wait_table
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from plays import start_dozi, swat  # noqa: E402
+from session import Session  # noqa: E402
+from sound import Recording, SoundServer  # noqa: E402
+from windowcheck import names_of, wait_table  # noqa: E402
 
 WITHIN = 0.150  # seconds from a player's action to the start of its sound
 HITS = 3
@@ -29,33 +35,6 @@ WAYLAND_SOCKET = "wayland-sound"
 
 
 # ---------------------------------------------------------------- the games
-
-def start_dozi(app, player):
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
-    player.click(match["Command1"])
-    running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
-    playing = tables.SWATTER.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
-    return window, playing, wait_table(app, window, playing, "once all three targets have jumped", timeout=5)
-
-
-def swat(app, window, player, playing):
-    """Clicks a target that is up; returns (click time, whether it scored)."""
-    match = wait_table(app, window, playing, "with the targets up", timeout=5)
-    picture = match.origin["Picture1"].screen
-    for name in tables.TARGETS:
-        x, y = match[name].centre()
-        if picture[0] + 2 < x < picture[0] + picture[2] - 2 and picture[1] + 2 < y < picture[1] + picture[3] - 2:
-            before = match["Label4"].name
-            clicked = time.monotonic()
-            player.click(match[name])
-            try:
-                wait_for("a hit", lambda: names_of(app, window, match, ["Label4"])[0] != before, timeout=0.6)
-                return clicked, True
-            except CheckFailed:
-                return clicked, False  # it jumped away before the click landed
-    return None, False
-
 
 class AccessibleClicks:
     """Clicks through a control's press action on the accessibility bus (no seat to click with)."""

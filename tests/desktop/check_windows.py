@@ -5,19 +5,19 @@ and after one action a player takes.
 
 import argparse
 import re
+import sys
 import time
+from pathlib import Path
 
-import tables
-from desktop import (TWIPS_PER_PIXEL, App, Atspi, CheckFailed, Player, Session, check, read_tree, run_check,
-                     twips_rect, wait_for)
-from romaji import ROMAJI
-from windowcheck import wait_table
-
-
-def names_of(app, window, match, controls):
-    """The accessible names of some controls, read afresh."""
-    app.read(window)
-    return tuple(match[c].acc.get_name() for c in controls)
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi, read_tree  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from plays import check_rows_playing  # noqa: E402
+from session import WINDOW_MANAGERS, Session, frame_extents, start_window_manager  # noqa: E402
+from twips import TWIPS_PER_PIXEL  # noqa: E402
+from windowcheck import names_of, wait_table  # noqa: E402
 
 
 def watch(what, app, window, match, moving, still, changes=2, timeout=10.0):
@@ -61,19 +61,6 @@ def slot_payout(reels, bet):
 
 # ---------------------------------------------------------------- the X windows
 
-WINDOW_MANAGERS = {
-    "openbox": ["openbox", "--sm-disable"],
-    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
-}
-
-
-def start_window_manager(session, name):
-    """Starts a window manager on the desktop and waits until it manages the screen."""
-    session.procs.start(name, WINDOW_MANAGERS[name], session.desktop.env())
-    wait_for(f"{name} managing the screen", lambda: "window id #" in session.desktop.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], may_fail=True), timeout=15)
-
-
 def x_window(session, app, caption):
     """The X window of the program's shown window with this caption (its _NET_WM_NAME)."""
     def find():
@@ -105,13 +92,6 @@ def check_titles(session, app, caption):
     check(legacy is not None and legacy[0] in ("COMPOUND_TEXT", "UTF8_STRING") and legacy[1] == caption,
           f"WM_NAME of {caption!r} reads {legacy}")
     return wid
-
-
-def frame_extents(session, wid):
-    """Left, right, top and bottom of the frame the window manager gave the window; None before it has."""
-    out = session.desktop.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], may_fail=True)
-    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
-    return tuple(int(v) for v in m.groups()) if m else None
 
 
 # ---------------------------------------------------------------- Pelkora
@@ -171,7 +151,7 @@ def check_roded(session, program, env):
     wid = x_window(session, app, tables.TYPING.caption)
     extents = (0, 0, 0, 0)
     if session.wm:
-        extents = wait_for("the frame's extents", lambda: frame_extents(session, wid), timeout=10)
+        extents = wait_for("the frame's extents", lambda: frame_extents(session.desktop, wid), timeout=10)
     # The frame in the window's own pixels: the screen's divided by the scale, each side rounded as Qt does.
     sides = sum((2 * e + session.scale) // (2 * session.scale) for e in extents[:2])
     outer = tables.TYPING.client[0] + sides * TWIPS_PER_PIXEL
@@ -188,23 +168,6 @@ def check_roded(session, program, env):
     player.type("スタート")
     match = wait_table(app, window, tables.TYPING_PLAYING.with_rows(**playfield), "after the start word")
     check_rows_playing(app, window, match)
-
-
-def check_rows_playing(app, window, match):
-    """Each row shows a word of the table on its own line and moves to the right."""
-    words = [match[r].name for r in tables.ROWS]
-    unknown = [w for w in words if w not in ROMAJI]
-    check(not unknown, f"rows show {words}: {unknown} not in the word table")
-    for i, row in enumerate(tables.ROWS):
-        top = match.rect_px(row)[1]
-        check(top == twips_rect(0, 360 + 720 * i, 0, 0)[1], f"{row} on line {top} px")
-    start = [match.rect_px(r)[0] for r in tables.ROWS]
-
-    def moved():
-        app.read(window)
-        now = [m.acc.get_extents(Atspi.CoordType.SCREEN).x for m in (match[r] for r in tables.ROWS)]
-        return all(n > s + match.origin["Picture1"].screen[0] + 5 for n, s in zip(now, start)) and now
-    wait_for("all four rows moving right", moved, timeout=5)
 
 
 # ---------------------------------------------------------------- dozi
@@ -330,7 +293,7 @@ def main():
         session.wm, session.scale = args.wm, args.scale
         Player.scale = args.scale
         if args.wm:
-            start_window_manager(session, args.wm)
+            start_window_manager(session.desktop, args.wm)
         GAMES[args.game](session, args.program, env)
     extra = "".join(f", {what} {value}" for what, value in (("under", args.wm), ("LANG", args.lang),
                                                            ("scale", args.scale if args.scale != 1 else None)) if value)

@@ -3,8 +3,11 @@
     dump_window.py PROGRAM CAPTION"""
 
 import sys
+from pathlib import Path
 
-from desktop import App, Session
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+from accessible import App  # noqa: E402
+from session import Session  # noqa: E402
 
 
 def show(node, depth=0):

@@ -4,11 +4,11 @@ Everything ibus would keep goes to the scratch home: its settings live in
 GSettings' memory backend (the machine's dconf is never read or written), its
 bus address is a socket in the private runtime folder, and Mozc's profile is new
 in the scratch home each run. Like fcitx5's, Mozc's server refuses root, so a
-check that uses this runs as an ordinary account (desktop.rerun_as_account)."""
+check that uses this runs as an ordinary account (account.rerun_as_account)."""
 
 import os
 
-from desktop import CheckFailed, wait_for
+from checking import CheckFailed, wait_for
 
 MOZC_SERVER = "/usr/lib/mozc/mozc_server"
 MOZC_RENDERER = "/usr/lib/mozc/mozc_renderer"

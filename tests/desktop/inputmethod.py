@@ -1,11 +1,11 @@
 """fcitx5 with the Mozc engine on a private desktop, configured from scratch.
 
 Mozc's server refuses to run as root, so a check that uses this runs as an
-ordinary account (desktop.rerun_as_account)."""
+ordinary account (account.rerun_as_account)."""
 
 import os
 
-from desktop import CheckFailed, wait_for
+from checking import CheckFailed, wait_for
 
 MOZC_SERVER = "/usr/lib/mozc/mozc_server"
 

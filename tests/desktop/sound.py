@@ -17,7 +17,8 @@ import threading
 import time
 from dataclasses import dataclass
 
-from desktop import MARKER_VAR, CheckFailed, wait_for
+from checking import CheckFailed, wait_for
+from processes import MARKER_VAR
 
 RATE = 48000
 CHUNK_FRAMES = 240  # 5 ms of mono 16-bit samples

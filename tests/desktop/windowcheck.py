@@ -10,7 +10,9 @@ rows changed.
 
 from dataclasses import dataclass, replace
 
-from desktop import Atspi, CheckFailed, twips_rect, wait_for
+from accessible import Atspi
+from checking import CheckFailed, wait_for
+from twips import twips_rect
 
 # The roles a table's controls are read with, as sets of AT-SPI roles. They are
 # compared by value: the names change between at-spi versions (a push button
@@ -221,3 +223,9 @@ def wait_table(app, window, table: Table, when, timeout=10.0):
         return wait_for(f"{table.caption} {when}", agrees, timeout=timeout)
     except CheckFailed as failed:
         raise CheckFailed(f"{failed.args[0].split(' (last seen')[0]}; differences:\n  " + "\n  ".join(last)) from None
+
+
+def names_of(app, window, match, controls):
+    """The accessible names of some controls, read afresh."""
+    app.read(window)
+    return tuple(match[c].acc.get_name() for c in controls)

@@ -20,15 +20,19 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
-from exits import CheckFailed, Desktop, Game, end_group, wait_for
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+from checking import CheckFailed, wait_for  # noqa: E402
+from session import Session  # noqa: E402
+from xwindows import Game, sanitizer_options  # noqa: E402
 
 PACKAGES = ("fonts-ipafont-gothic", "fonts-noto-cjk")
 
 
 def base_env():
-    return {key: value for key, value in os.environ.items()
-            if key.startswith(("ASAN_", "UBSAN_", "LSAN_", "PATH", "HOME", "LANG"))}
+    return {**{key: value for key, value in os.environ.items() if key.startswith(("PATH", "HOME", "LANG"))},
+            **sanitizer_options()}
 
 
 def free_x_display():
@@ -112,37 +116,38 @@ def check_fonts(program, scratch):
         case_scratch = os.path.join(scratch, f"case{index}")
         os.mkdir(case_scratch)
         env = {} if fonts is None else {"FONTCONFIG_FILE": fontconfig_file(case_scratch, "run", fonts)}
-        desktop = game = None
         try:
-            desktop = Desktop(case_scratch)
-            game = StartingGame(desktop, program, case_scratch, env)
-            if tells:
-                box = wait_for("the message box about the font", game.second_windows, timeout=30)[0]
-                game.keys("Return", window=box)
-                wait_for("the message box to close", lambda: not game.second_windows())
-            # It says so once: no box (again) a while after the start.
-            deadline = time.monotonic() + 1.5
-            while time.monotonic() < deadline:
-                if game.second_windows():
-                    raise CheckFailed(f"{what}: a message box{' again' if tells else ''} after the start")
-                time.sleep(0.1)
-            game.expect_main_shown(f"with {what}")
-            game.close_window(game.main)
-            game.expect_clean_exit()
-            with open(game.stderr_path, errors="replace") as log:
-                notices = [line for line in log.read().splitlines() if "Japanese" in line]
-            if tells and not (len(notices) == 1 and all(p in notices[0] for p in PACKAGES)):
-                raise CheckFailed(f"{what}: stderr has not one notice naming {', '.join(PACKAGES)}: {notices}")
-            if not tells and notices:
-                raise CheckFailed(f"{what}: a notice about the font although one is there: {notices}")
-            print(f"{what}: {'told once, then played on' if tells else 'nothing said'}")
+            with Session(buses=False, prefix="games-startup-") as session:
+                game = StartingGame(session, program, env)
+                try:
+                    check_font_case(game, what, tells)
+                finally:
+                    game.close()
         except CheckFailed as failure:
             raise CheckFailed(f"{what}: {failure}") from None
-        finally:
-            if game:
-                end_group(game.process)
-            if desktop:
-                desktop.close()
+
+
+def check_font_case(game, what, tells):
+    """Whether the game told of the font as it must, and then played on."""
+    if tells:
+        box = wait_for("the message box about the font", game.second_windows, timeout=30)[0]
+        game.keys("Return", window=box)
+        wait_for("the message box to close", lambda: not game.second_windows(), timeout=15)
+    # It says so once: no box (again) a while after the start.
+    deadline = time.monotonic() + 1.5
+    while time.monotonic() < deadline:
+        if game.second_windows():
+            raise CheckFailed(f"{what}: a message box{' again' if tells else ''} after the start")
+        time.sleep(0.1)
+    game.expect_main_shown(f"with {what}")
+    game.close_window(game.main)
+    game.expect_clean_exit()
+    notices = [line for line in game.output().splitlines() if "Japanese" in line]
+    if tells and not (len(notices) == 1 and all(p in notices[0] for p in PACKAGES)):
+        raise CheckFailed(f"{what}: stderr has not one notice naming {', '.join(PACKAGES)}: {notices}")
+    if not tells and notices:
+        raise CheckFailed(f"{what}: a notice about the font although one is there: {notices}")
+    print(f"{what}: {'told once, then played on' if tells else 'nothing said'}")
 
 
 CHECKS = {"display": check_display, "fonts": check_fonts}
