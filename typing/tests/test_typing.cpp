@@ -26,11 +26,7 @@ QString stars(int n) { return QString(n, QChar(0x2605)); }
 // A draw that picks the given word table index.
 float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCount); }
 
-struct Game {
-    TestRuntime rt;
-    TypingWindow w{rt.runtime()};
-    Game() { showWindow(w); }
-
+struct Game : GameFixture<TypingWindow> {
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     int endLine() const { return w.Picture1.width(); }
     void type(const QString& text) { commitText(w.Text1.lineEdit(), text); }
@@ -73,6 +69,30 @@ struct Game {
             l << row(i).left();
         return l;
     }
+};
+
+#define CONTROL(member) FORMKIT_CONTROL(TypingWindow, member)
+
+// The controls that can take the focus.
+const ControlIn<TypingWindow> kFocusable[] = {CONTROL(Text1), CONTROL(Picture1)};
+
+// The window table: each control where it stands, in twips.
+struct LayoutRow {
+    ControlIn<TypingWindow> control;
+    Rect table;
+    bool autoSize;
+};
+const LayoutRow kLayout[] = {
+    // The rows open at their design size: the load step turns their auto-size off.
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(0)", Label1[0]), {0, 360, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(1)", Label1[1]), {0, 1080, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(2)", Label1[2]), {0, 1800, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(3)", Label1[3]), {0, 2520, 1185, 465}, false},
+    {CONTROL(Label4), {120, 3600, 495, 405}, true},
+    {CONTROL(hp), {600, 3600, 4125, 360}, true},
+    {CONTROL(Label2), {9120, 3600, 660, 225}, true},
+    {CONTROL(Label3), {8520, 3840, 1455, 375}, false},
+    {CONTROL(Text1), {600, 4080, 6135, 480}, false},
 };
 }  // namespace
 
@@ -643,16 +663,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Rect>("table");
         QTest::addColumn<bool>("autoSize");
-        const std::tuple<const char*, Rect, bool> rows[] = {
-            // The rows open at their design size: the load step turns their auto-size off.
-            {"Label1(0)", {0, 360, 1185, 465}, false},  {"Label1(1)", {0, 1080, 1185, 465}, false},
-            {"Label1(2)", {0, 1800, 1185, 465}, false}, {"Label1(3)", {0, 2520, 1185, 465}, false},
-            {"Label4", {120, 3600, 495, 405}, true},    {"hp", {600, 3600, 4125, 360}, true},
-            {"Label2", {9120, 3600, 660, 225}, true},   {"Label3", {8520, 3840, 1455, 375}, false},
-            {"Text1", {600, 4080, 6135, 480}, false},
-        };
-        for (const auto& [name, rect, autoSize] : rows)
-            QTest::newRow(name) << name << rect << autoSize;
+        for (const LayoutRow& r : kLayout)
+            QTest::newRow(r.control.name) << r.control.name << r.table << r.autoSize;
     }
     void typingLayoutFollowsItsTable()
     {
@@ -660,13 +672,8 @@ private slots:
         QFETCH(Rect, table);
         QFETCH(bool, autoSize);
         Game g;
-        const std::map<QString, const Control*> controls{
-            {"Label1(0)", &g.row(0)}, {"Label1(1)", &g.row(1)}, {"Label1(2)", &g.row(2)},
-            {"Label1(3)", &g.row(3)}, {"Label4", &g.w.Label4},  {"hp", &g.w.hp},
-            {"Label2", &g.w.Label2},  {"Label3", &g.w.Label3},  {"Text1", &g.w.Text1}};
-        const Control* c = controls.at(name);
-        const QString mismatch = layoutMismatch(*c, table, autoSize);
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        const Control* c = &controlNamed(kLayout, name, g.w);
+        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
         // The rows sit in the playfield, the rest in the client area.
         QCOMPARE(c->widget()->parentWidget(),
                  name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
@@ -684,10 +691,8 @@ private slots:
         Game g;
         if (playing)
             g.start();
-        const std::vector<const Control*> controls{&g.w.Text1, &g.w.Picture1};
-        const QStringList names{"Text1", "Picture1"};
-        QCOMPARE(controlNames(focusWalk(g.w, controls, true), controls, names).join(' '), QString("Picture1 Text1"));
-        QCOMPARE(controlNames(focusWalk(g.w, controls, false), controls, names).join(' '), QString("Picture1 Text1"));
+        QCOMPARE(focusWalkNames(g.w, kFocusable, true), QString("Picture1 Text1"));
+        QCOMPARE(focusWalkNames(g.w, kFocusable, false), QString("Picture1 Text1"));
     }
 
     void labelsBelowThePlayfieldLeaveItsEdgeWhole()
