@@ -71,6 +71,22 @@ struct Game : GameFixture<TypingWindow> {
     }
 };
 
+// What a word typed at a row's speed scores, and the speed the row goes on at:
+// the rows of the scoring tests, in the window and as functions.
+void speedTable()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("next");
+    QTest::newRow("10") << 10 << 100 << 20;
+    QTest::newRow("40") << 40 << 100 << 50;
+    QTest::newRow("50") << 50 << 200 << 60;
+    QTest::newRow("90") << 90 << 200 << 100;
+    QTest::newRow("100") << 100 << 300 << 110;
+    QTest::newRow("230") << 230 << 300 << 240;
+    QTest::newRow("240 stays") << 240 << 300 << 240;
+}
+
 #define CONTROL(member) FORMKIT_CONTROL(TypingWindow, member)
 
 // The controls that can take the focus.
@@ -213,24 +229,12 @@ private slots:
         QCOMPARE(g.w.Label3.caption(), QString("0"));
     }
 
-    void typingAShownWordScoresBySpeed_data()
-    {
-        QTest::addColumn<int>("speed");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<int>("after");
-        QTest::newRow("10") << 10 << 100 << 20;
-        QTest::newRow("40") << 40 << 100 << 50;
-        QTest::newRow("50") << 50 << 200 << 60;
-        QTest::newRow("90") << 90 << 200 << 100;
-        QTest::newRow("100") << 100 << 300 << 110;
-        QTest::newRow("230") << 230 << 300 << 240;
-        QTest::newRow("240 stays") << 240 << 300 << 240;
-    }
+    void typingAShownWordScoresBySpeed_data() { speedTable(); }
     void typingAShownWordScoresBySpeed()
     {
         QFETCH(int, speed);
         QFETCH(int, points);
-        QFETCH(int, after);
+        QFETCH(int, next);
         Game g;
         g.start({0, 4, 14, 17});
         g.w.rowSpeed[2] = std::int16_t(speed);
@@ -244,7 +248,7 @@ private slots:
         QCOMPARE(g.row(2).backColor(), QColor(255, 255 - speed, 255 - speed));
         QCOMPARE(g.row(2).caption(), QString("稲妻"));
         QCOMPARE(g.row(2).left(), 0);
-        QCOMPARE(int(g.w.rowSpeed[2]), after);
+        QCOMPARE(int(g.w.rowSpeed[2]), next);
         QCOMPARE(g.w.Text1.text(), QString());
         QCOMPARE(g.w.rowMatched, (std::array<bool, 4>{}));
         // The other rows are as they were.
@@ -254,7 +258,7 @@ private slots:
         QCOMPARE(g.w.rowSpeed[3], 10);
         // From now on it moves at its new speed.
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.row(2).left(), after);
+        QCOMPARE(g.row(2).left(), next);
     }
 
     void aRowPlayedUpToTheTopSpeedStaysThere()
@@ -636,18 +640,7 @@ private slots:
         }
     }
 
-    void scoringRulesAsFunctions_data()
-    {
-        QTest::addColumn<int>("speed");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<int>("next");
-        QTest::newRow("10") << 10 << 100 << 20;
-        QTest::newRow("40") << 40 << 100 << 50;
-        QTest::newRow("50") << 50 << 200 << 60;
-        QTest::newRow("90") << 90 << 200 << 100;
-        QTest::newRow("100") << 100 << 300 << 110;
-        QTest::newRow("240") << 240 << 300 << 240;
-    }
+    void scoringRulesAsFunctions_data() { speedTable(); }
     void scoringRulesAsFunctions()
     {
         QFETCH(int, speed);
