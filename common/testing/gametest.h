@@ -139,12 +139,11 @@ QString layoutMismatch(const Control& control, const Rect& table, bool autoSize)
 /// control covers, in the control's own pixels. Nothing when no part of it is seen.
 std::optional<QPoint> seenPoint(const Control& target, const std::vector<const Control*>& stack);
 
-}  // namespace formkit::testing
-
-namespace formkit::testing {
 /// What main() does for a window test: the offscreen platform unless another is asked
 /// for, the games' fonts under the given program name, then QtTest on the test object.
-int runWindowTest(int argc, char** argv, const QString& programName, const std::function<std::unique_ptr<QObject>()>& makeTest);
+int runWindowTest(int argc, char** argv, const QString& programName,
+                  const std::function<std::unique_ptr<QObject>()>& makeTest);
+
 }  // namespace formkit::testing
 
 /// main() for a window test of the given QtTest class.

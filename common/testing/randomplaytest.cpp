@@ -2,14 +2,15 @@
 
 namespace formkit::testing {
 
-bool actOnWindow(QWidget& window, ManualClock& clock, const Action& action)
+void actOnWindow(QWidget& window, ManualClock& clock, const Action& action)
 {
     switch (action.kind) {
-    case ClickPoint: clickAt(&window, QPoint(action.a, action.b)); return true;
-    case Resize: window.resize(action.a, action.b); return true;
-    case Draw: letWindowDraw(&window); return true;
-    case Advance: clock.advance(action.a); return true;
-    default: return false;
+    case ClickPoint: clickAt(&window, QPoint(action.a, action.b)); break;
+    case Resize: window.resize(action.a, action.b); break;
+    case Draw: letWindowDraw(&window); break;
+    case Advance: clock.advance(action.a); break;
+    // An action the game's own play makes and does not do itself is a fault of the play.
+    default: qFatal("random play: no one does action %d", action.kind);
     }
 }
 

@@ -11,8 +11,9 @@ namespace formkit::testing {
 /// action (which count from 0): a click at a point of the window (a, b), a resize to
 /// a x b, a pause in which the window draws itself, and time passing (a ms).
 enum WindowAction { ClickPoint = 1000, Resize, Draw, Advance };
-/// Does one of those to the window, on the game's clock; false for any other action.
-bool actOnWindow(QWidget& window, ManualClock& clock, const Action& action);
+/// Does one of those to the window, on the game's clock (and ends the test program on
+/// any other action: the game's play does its own kinds).
+void actOnWindow(QWidget& window, ManualClock& clock, const Action& action);
 /// The line of one of those in a report.
 QString windowActionName(const Action& action);
 
