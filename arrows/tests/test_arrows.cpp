@@ -29,11 +29,7 @@ Qt::Key keyFor(QChar arrow)
     return Qt::Key_Left;
 }
 
-struct Game {
-    TestRuntime rt;
-    ArrowWindow w{rt.runtime()};
-    Game() { showWindow(w); }
-
+struct Game : GameFixture<ArrowWindow> {
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
     {
         pressKey(w, key, modifiers, autoRepeat);
@@ -67,6 +63,28 @@ struct Game {
     QString sequence() const { return w.yajirusi.caption(); }
     int arrows() const { return int(sequence().size()); }
     bool anyTimerRunning() const { return w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled(); }
+};
+
+#define CONTROL(member) FORMKIT_CONTROL(ArrowWindow, member)
+
+// The controls that can take the focus.
+const ControlIn<ArrowWindow> kFocusable[] = {CONTROL(Text1)};
+
+// The window table: each control where it stands, in twips, and its font.
+struct LayoutRow {
+    ControlIn<ArrowWindow> control;
+    Rect table;
+    FontSpec font;
+    bool autoSize;
+};
+const LayoutRow kLayout[] = {
+    {CONTROL(Text1), {9240, 4830, 495, 330}, {11.25, true}, false},
+    {CONTROL(lvlabel), {7440, 360, 975, 735}, {36}, false},
+    {CONTROL(Label1), {8880, 4920, 360, 240}, {12, true}, true},
+    {CONTROL(title), {5520, 3360, 4155, 720}, {36}, true},
+    {CONTROL(lv), {8280, 360, 975, 735}, {36, true, true}, false},
+    {CONTROL(nyuryoku), {120, 4200, 9855, 615}, {26.25, true}, false},
+    {CONTROL(yajirusi), {120, 2040, 9735, 615}, {24}, false},
 };
 
 // Every arrow of a row is drawn: changing the first, a middle or the last one changes the picture.
@@ -153,9 +171,8 @@ private slots:
         Game g;
         if (playing)
             g.startAt("0");
-        const std::vector<const Control*> controls{&g.w.Text1};
         for (bool forward : {true, false})
-            QCOMPARE(controlNames(focusWalk(g.w, controls, forward), controls, {"Text1"}).join(' '), walk);
+            QCOMPARE(focusWalkNames(g.w, kFocusable, forward), walk);
     }
 
     void windowOpensOnTheTitleScreen()
@@ -624,13 +641,8 @@ private slots:
         QTest::addColumn<Rect>("table");
         QTest::addColumn<FontSpec>("font");
         QTest::addColumn<bool>("autoSize");
-        QTest::newRow("Text1") << "Text1" << Rect{9240, 4830, 495, 330} << FontSpec{11.25, true} << false;
-        QTest::newRow("lvlabel") << "lvlabel" << Rect{7440, 360, 975, 735} << FontSpec{36} << false;
-        QTest::newRow("Label1") << "Label1" << Rect{8880, 4920, 360, 240} << FontSpec{12, true} << true;
-        QTest::newRow("title") << "title" << Rect{5520, 3360, 4155, 720} << FontSpec{36} << true;
-        QTest::newRow("lv") << "lv" << Rect{8280, 360, 975, 735} << FontSpec{36, true, true} << false;
-        QTest::newRow("nyuryoku") << "nyuryoku" << Rect{120, 4200, 9855, 615} << FontSpec{26.25, true} << false;
-        QTest::newRow("yajirusi") << "yajirusi" << Rect{120, 2040, 9735, 615} << FontSpec{24} << false;
+        for (const LayoutRow& r : kLayout)
+            QTest::newRow(r.control.name) << r.control.name << r.table << r.font << r.autoSize;
     }
     void arrowLayoutFollowsItsTable()
     {
@@ -640,12 +652,8 @@ private slots:
         QFETCH(bool, autoSize);
         Game g;
         QCOMPARE(g.w.centralWidget()->size(), QSize(670, 361));
-        const std::map<QString, const Control*> controls{
-            {"Text1", &g.w.Text1},   {"lvlabel", &g.w.lvlabel},   {"Label1", &g.w.Label1},     {"title", &g.w.title},
-            {"lv", &g.w.lv},         {"nyuryoku", &g.w.nyuryoku}, {"yajirusi", &g.w.yajirusi}};
-        const Control* c = controls.at(name);
-        const QString mismatch = layoutMismatch(*c, table, autoSize);
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        const Control* c = &controlNamed(kLayout, name, g.w);
+        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
         const QFont expected = gothic(font);
         QCOMPARE(c->widget()->font().pixelSize(), expected.pixelSize());
         QCOMPARE(c->widget()->font().bold(), font.bold);

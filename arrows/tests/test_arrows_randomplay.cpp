@@ -3,8 +3,7 @@
 // and wrong, clicks, resizes and time, with the game's invariants checked after
 // every action. Now and then the player closes the program and starts it again.
 #include "arrows/arrowwindow.h"
-#include "testing/gametest.h"
-#include "testing/randomplay.h"
+#include "testing/randomplaytest.h"
 
 #include <QLineEdit>
 #include <cmath>
@@ -17,15 +16,11 @@ using arrows::ArrowWindow;
 
 namespace {
 
-enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickPoint, ClickNear, Resize, Restart, Draw, Advance };
+enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickNear, Restart };
 
 const QString kArrows = QStringLiteral("\u2191\u2193\u2192\u2190");  // up, down, right, left
 const Qt::Key kArrowKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
 
-struct KeyPress {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-};
 // The keys dido reads, with and without modifiers, and keys it does not.
 const KeyPress kKeys[] = {
     {Qt::Key_S, {}},         {Qt::Key_S, Qt::ShiftModifier}, {Qt::Key_Space, {}},  {Qt::Key_Space, {}},
@@ -40,7 +35,7 @@ const int kLevels[] = {0, 1, 1, 1, 2, 3, 5, -3, -9, 99};
 
 QString levelText(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     switch (pick(12)) {
     case 0: return {};
     case 1: return QStringLiteral(".5");
@@ -52,13 +47,13 @@ QString levelText(std::mt19937_64& random)
     case 7: return QString(3000, u'7');
     case 8: return QStringLiteral("\t\x1b") + QChar(0) + QStringLiteral("\x7f");
     case 9: return QStringLiteral("上下左右");
-    default: return QString::number(kLevels[pick(int(std::size(kLevels)))]);
+    default: return QString::number(pick.from(kLevels));
     }
 }
 
 Action generate(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     if (pick(30) == 0)
         return {Draw};
     const int roll = pick(60);
@@ -69,9 +64,9 @@ Action generate(std::mt19937_64& random)
     if (roll < 6)
         return {Compose, pick(2), 0, levelText(random)};
     if (roll < 16)
-        return {Key, pick(int(std::size(kKeys)))};
+        return {Key, pick.index(kKeys)};
     if (roll < 18)
-        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(30)};
+        return {HeldKey, pick.index(kKeys), 2 + pick(30)};
     if (roll < 26)
         return {Answer, pick(4), pick(3)};
     if (roll < 28)
@@ -82,7 +77,7 @@ Action generate(std::mt19937_64& random)
         return {Resize, 1 + pick(1200), 1 + pick(800)};
     if (pick(150) == 0)
         return {Restart};
-    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+    return {Advance, pick.from(kAdvances)};
 }
 
 QString name(const Action& a)
@@ -98,21 +93,15 @@ QString name(const Action& a)
         return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
     case Answer: return QStringLiteral("type %1%2").arg(answers[a.a]).arg(a.b ? " and press space" : "");
-    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
-    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
     case Restart: return QStringLiteral("close the program and start it again");
-    case Draw: return QStringLiteral("let the window draw itself");
-    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    default: return windowActionName(a);
     }
 }
 
-struct Game {
-    TestRuntime rt;
-    ArrowWindow w{rt.runtime()};
+struct Game : GameFixture<ArrowWindow> {
     OpenComposition composition;
     QString boxBeforeKey;
-    Game() { showWindow(w); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
     {
@@ -168,15 +157,8 @@ struct Game {
                 press(kKeys[a.a].key, kKeys[a.a].modifiers, n > 0);
             break;
         case Answer: answer(a.a, a.b != 0); break;
-        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
-        case ClickNear: {
-            QWidget* c = controls[a.a]->widget();
-            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 2));
-            break;
-        }
-        case Resize: w.resize(a.a, a.b); break;
-        case Draw: letWindowDraw(&w); break;
-        default: rt.clock.advance(a.a);
+        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 2)); break;
+        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -343,15 +325,4 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
 
 }  // namespace
 
-class ArrowsRandomPlayTest : public QObject {
-    Q_OBJECT
-private slots:
-    void invariantsHoldThroughRandomPlay()
-    {
-        const QString report = randomPlaySeeds(generate, replay, name);
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-    }
-};
-
-FORMKIT_TEST_MAIN(ArrowsRandomPlayTest)
-#include "test_arrows_randomplay.moc"
+FORMKIT_RANDOM_PLAY_MAIN(ArrowsRandomPlayTest, generate, replay, name)

@@ -4,6 +4,7 @@
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRegion>
 
 namespace formkit::testing {
 
@@ -21,6 +22,11 @@ void clickAt(QWidget* widget, QPoint point)
 void click(const Control& control)
 {
     clickAt(control.widget(), control.widget()->rect().center());
+}
+
+void clickNear(const Control& control, QPoint offset)
+{
+    clickAt(control.widget(), control.widget()->rect().center() + offset);
 }
 
 void commitText(QWidget* box, const QString& text)
@@ -83,6 +89,12 @@ void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, bool a
     QCoreApplication::sendEvent(releaseTarget, &release);
 }
 
+void holdKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, int presses)
+{
+    for (int n = 0; n < presses; ++n)
+        pressKey(window, key, modifiers, n > 0);
+}
+
 std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
                                       int limit)
 {
@@ -120,6 +132,12 @@ QStringList controlNames(const std::vector<const Control*>& walk, const std::vec
     return out;
 }
 
+QString focusWalkNames(Form& window, const std::vector<const Control*>& controls, const QStringList& names,
+                       bool forward)
+{
+    return controlNames(focusWalk(window, controls, forward), controls, names).join(u' ');
+}
+
 Rect twipsOf(const QWidget* widget)
 {
     const QRect g = widget->geometry();
@@ -148,6 +166,30 @@ QString layoutMismatch(const Control& control, const Rect& table, bool autoSize)
         .arg(text(actual))
         .arg(pixels.x()).arg(pixels.y()).arg(pixels.width()).arg(pixels.height())
         .arg(text(table), autoSize ? QStringLiteral(" (auto-size)") : QString());
+}
+
+std::optional<QPoint> seenPoint(const Control& target, const std::vector<const Control*>& stack)
+{
+    QWidget* area = target.widget()->parentWidget();
+    QRegion seen = QRegion(target.widget()->geometry()) & area->rect();
+    auto above = std::find(stack.begin(), stack.end(), &target);
+    for (above = above == stack.end() ? above : above + 1; above != stack.end(); ++above)
+        if ((*above)->visible())
+            seen -= (*above)->widget()->geometry();
+    if (seen.isEmpty())
+        return std::nullopt;
+    return target.widget()->mapFrom(area, seen.begin()->center());
+}
+
+int runWindowTest(int argc, char** argv, const QString& programName,
+                  const std::function<std::unique_ptr<QObject>()>& makeTest)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initialise(programName);
+    const std::unique_ptr<QObject> test = makeTest();
+    return QTest::qExec(test.get(), argc, argv);
 }
 
 }  // namespace formkit::testing

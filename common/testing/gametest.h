@@ -8,6 +8,10 @@
 #include "testservices.h"
 
 #include <QtTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace formkit::testing {
 
@@ -18,17 +22,57 @@ struct TestRuntime {
     Runtime runtime() { return Runtime{clock, services}; }
 };
 
+/// Shows a window and, on a real window system, waits until it is exposed.
+void showWindow(QWidget& window);
+
+/// A game's window on screen, on a manual clock and test services: what each game's
+/// tests derive their own fixture from, adding the player's moves of that game.
+template <class Window>
+struct GameFixture {
+    TestRuntime rt;
+    Window w{rt.runtime()};
+    GameFixture() { showWindow(w); }
+};
+
+/// A control as its window table names it, found in any window of its type. A table
+/// of them lists each control once: its name and where it is.
+template <class Window>
+struct ControlIn {
+    const char* name;
+    const Control& (*of)(const Window&);
+};
+
+/// The table's row for a member control: FORMKIT_CONTROL(SlotWindow, Label1) is named "Label1".
+#define FORMKIT_CONTROL(Window, member) FORMKIT_CONTROL_NAMED(Window, #member, member)
+/// The same, named as the table names it where that is not the member's name.
+#define FORMKIT_CONTROL_NAMED(Window, tableName, member)                                                    \
+    ::formkit::testing::ControlIn<Window>                                                                    \
+    {                                                                                                        \
+        tableName, [](const Window& window_) -> const ::formkit::Control& { return window_.member; }        \
+    }
+
+/// The control of a table's row (rows that hold their ControlIn as `control`) found by its name.
+template <class Rows, class Window>
+const Control& controlNamed(const Rows& rows, const QString& name, const Window& window)
+{
+    for (const auto& row : rows)
+        if (name == QLatin1String(row.control.name))
+            return row.control.of(window);
+    qFatal("no control named %s in the table", qPrintable(name));
+}
+
 /// A left click in the middle of a control, delivered as the window system would
 /// (to whatever widget is under that point).
 void click(const Control& control);
 /// A left click at a point of a widget, in its own pixels.
 void clickAt(QWidget* widget, QPoint point);
+/// A left click at an offset from the middle of a control (beside it, where the offset
+/// reaches past its edge).
+void clickNear(const Control& control, QPoint offset);
 /// Text committed by an input method into the box that has the focus (or the given box).
 void commitText(QWidget* box, const QString& text);
 /// Text an input method is composing and has not committed yet.
 void composeText(QWidget* box, const QString& preedit);
-/// Shows a window and, on a real window system, waits until it is exposed.
-void showWindow(QWidget& window);
 /// What the event loop does between a player's actions: posted events, then the paint.
 void letWindowDraw(QWidget* window);
 
@@ -52,6 +96,13 @@ private:
 /// A key pressed and released, sent where the system sends it: the window's focused
 /// control, or the window when none has the focus.
 void pressKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
+/// A key and the modifiers held with it, as a list of a player's keys holds them.
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+/// A key held down: pressed, then repeated by the keyboard, presses times in all.
+void holdKey(Form& window, Qt::Key key, Qt::KeyboardModifiers modifiers, int presses);
 /// The controls a pressed Tab (or Shift+Tab, backwards) brings the focus to, one press after
 /// another, until the focus is back where it started or on no control; at most limit presses.
 std::vector<const Control*> focusWalk(Form& window, const std::vector<const Control*>& controls, bool forward,
@@ -59,6 +110,21 @@ std::vector<const Control*> focusWalk(Form& window, const std::vector<const Cont
 /// Names for the controls of a walk, by their place in the list that named them.
 QStringList controlNames(const std::vector<const Control*>& walk, const std::vector<const Control*>& controls,
                          const QStringList& names);
+/// The names of the controls a walk of Tab presses (or Shift+Tab) brings the focus to, joined by
+/// spaces ("-" for no control): the controls named by the table, the walk as in focusWalk.
+QString focusWalkNames(Form& window, const std::vector<const Control*>& controls, const QStringList& names,
+                       bool forward);
+template <class Window, std::size_t N>
+QString focusWalkNames(Window& window, const ControlIn<Window> (&table)[N], bool forward)
+{
+    std::vector<const Control*> controls;
+    QStringList names;
+    for (const ControlIn<Window>& c : table) {
+        controls.push_back(&c.of(window));
+        names << QString::fromLatin1(c.name);
+    }
+    return focusWalkNames(window, controls, names, forward);
+}
 /// Place and size of a widget in twips, relative to its parent.
 Rect twipsOf(const QWidget* widget);
 /// How a control differs from its row of a window table, or an empty text when it
@@ -68,16 +134,22 @@ Rect twipsOf(const QWidget* widget);
 /// quarter (plus a few pixels) of the table's.
 QString layoutMismatch(const Control& control, const Rect& table, bool autoSize);
 
+/// Where a player would click a control of a stack drawn in order, each above the ones
+/// before it (the targets of a playfield): on a part its parent shows and no later shown
+/// control covers, in the control's own pixels. Nothing when no part of it is seen.
+std::optional<QPoint> seenPoint(const Control& target, const std::vector<const Control*>& stack);
+
+/// What main() does for a window test: the offscreen platform unless another is asked
+/// for, the games' fonts under the given program name, then QtTest on the test object.
+int runWindowTest(int argc, char** argv, const QString& programName,
+                  const std::function<std::unique_ptr<QObject>()>& makeTest);
+
 }  // namespace formkit::testing
 
-/// main() for a window test: offscreen platform, the games' fonts, then QtTest.
-#define FORMKIT_TEST_MAIN(TestClass)                                     \
-    int main(int argc, char** argv)                                      \
-    {                                                                    \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))              \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                     \
-        QApplication app(argc, argv);                                    \
-        formkit::initialise(QStringLiteral(#TestClass));                 \
-        TestClass test;                                                  \
-        return QTest::qExec(&test, argc, argv);                          \
+/// main() for a window test of the given QtTest class.
+#define FORMKIT_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char** argv)                                                                    \
+    {                                                                                                  \
+        return formkit::testing::runWindowTest(argc, argv, QStringLiteral(#TestClass),                 \
+                                               [] { return std::make_unique<TestClass>(); });         \
     }

@@ -20,6 +20,27 @@ struct Action {
     QString text;
 };
 
+/// A random play's draws from its generator: pick(n) is a whole number from 0 to n - 1,
+/// pick.index(list) a place in a list and pick.from(list) one of its items.
+class Pick {
+public:
+    explicit Pick(std::mt19937_64& random) : random_(random) {}
+    int operator()(int n) const { return int(random_() % std::uint64_t(n)); }
+    template <class T, std::size_t N>
+    int index(const T (&)[N]) const
+    {
+        return (*this)(int(N));
+    }
+    template <class T, std::size_t N>
+    const T& from(const T (&items)[N]) const
+    {
+        return items[index(items)];
+    }
+
+private:
+    std::mt19937_64& random_;
+};
+
 /// Replays actions on a fresh game; returns the first broken invariant, with the
 /// index of the action after which it broke, or nothing when all held.
 struct Failure {

@@ -15,11 +15,7 @@ Q_DECLARE_METATYPE(formkit::Rect)
 namespace {
 constexpr int kTick = 65;
 
-struct Game {
-    TestRuntime rt;
-    SlotWindow w{rt.runtime()};
-    Game() { showWindow(w); }
-
+struct Game : GameFixture<SlotWindow> {
     QString reels() const { return w.Label1.caption() + w.Label2.caption() + w.Label3.caption(); }
     std::vector<const OptionButton*> shownOptions() const
     {
@@ -45,6 +41,30 @@ struct Game {
         stopAfter(w.Command2, stepsTo(w.Label2, d2));
         stopAfter(w.Command3, stepsTo(w.Label3, d3));
     }
+};
+
+#define CONTROL(member) FORMKIT_CONTROL(SlotWindow, member)
+
+// The controls that can take the focus.
+const ControlIn<SlotWindow> kFocusable[] = {CONTROL(Command1), CONTROL(Command2), CONTROL(Command3),
+                                            CONTROL(Command4), CONTROL(Option1),  CONTROL(Option2),
+                                            CONTROL(Option3),  CONTROL(Option4),  CONTROL(Option5)};
+
+// The window table: each control where it stands, in twips.
+struct LayoutRow {
+    ControlIn<SlotWindow> control;
+    Rect table;
+};
+const LayoutRow kLayout[] = {
+    {CONTROL(Label1), {840, 240, 720, 1455}},     {CONTROL(Label2), {1920, 240, 720, 1455}},
+    {CONTROL(Label3), {3000, 240, 720, 1455}},    {CONTROL(Command1), {840, 1920, 615, 495}},
+    {CONTROL(Command2), {1973, 1920, 615, 495}},  {CONTROL(Command3), {3053, 1920, 615, 495}},
+    {CONTROL(Command4), {1200, 2520, 2175, 495}}, {CONTROL(Frame1), {240, 3360, 1815, 1095}},
+    {CONTROL(Option1), {120, 360, 375, 255}},     {CONTROL(Option2), {600, 360, 375, 255}},
+    {CONTROL(Option3), {1080, 360, 375, 255}},    {CONTROL(Option4), {360, 720, 375, 255}},
+    {CONTROL(Option5), {960, 720, 375, 255}},     {CONTROL(Label7), {2483, 3990, 615, 255}},
+    {CONTROL(Label5), {3360, 3960, 165, 315}},    {CONTROL(Label6), {2520, 4387, 540, 180}},
+    {CONTROL(Label4), {3240, 4320, 495, 315}},
 };
 }  // namespace
 
@@ -115,22 +135,18 @@ private slots:
         QFETCH(int, steps);
         QFETCH(QString, walk);
         Game g;
-        const std::vector<const Control*> controls{&g.w.Command1, &g.w.Command2, &g.w.Command3, &g.w.Command4,
-                                                   &g.w.Option1,  &g.w.Option2,  &g.w.Option3,  &g.w.Option4,
-                                                   &g.w.Option5};
-        const QStringList names{"Command1", "Command2", "Command3", "Command4", "Option1",
-                                "Option2",  "Option3",  "Option4",  "Option5"};
         if (bet != 5)
-            click(*controls[std::size_t(3 + bet)]);
+            click(kFocusable[3 + bet].of(g.w));
         CommandButton* const buttons[] = {&g.w.Command4, &g.w.Command1, &g.w.Command2, &g.w.Command3};
         for (int i = 0; i < steps; ++i)
             click(*buttons[i]);
-        const QStringList forward = controlNames(focusWalk(g.w, controls, true), controls, names);
-        QCOMPARE(forward.join(' '), walk);
+        const QString forward = focusWalkNames(g.w, kFocusable, true);
+        QCOMPARE(forward, walk);
         // Shift+Tab walks the same stops the other way round.
-        QStringList back(forward.crbegin() + 1, forward.crend());
-        back << forward.last();
-        QCOMPARE(controlNames(focusWalk(g.w, controls, false), controls, names).join(' '), back.join(' '));
+        QStringList stops = forward.split(' ');
+        QStringList back(stops.crbegin() + 1, stops.crend());
+        back << stops.last();
+        QCOMPARE(focusWalkNames(g.w, kFocusable, false), back.join(' '));
     }
 
     void windowOpensReadyWithReelsOneTwoThree()
@@ -333,19 +349,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Rect>("table");
         QTest::addColumn<bool>("autoSize");
-        const std::pair<const char*, Rect> rows[] = {
-            {"Label1", {840, 240, 720, 1455}},   {"Label2", {1920, 240, 720, 1455}},
-            {"Label3", {3000, 240, 720, 1455}},  {"Command1", {840, 1920, 615, 495}},
-            {"Command2", {1973, 1920, 615, 495}}, {"Command3", {3053, 1920, 615, 495}},
-            {"Command4", {1200, 2520, 2175, 495}}, {"Frame1", {240, 3360, 1815, 1095}},
-            {"Option1", {120, 360, 375, 255}},   {"Option2", {600, 360, 375, 255}},
-            {"Option3", {1080, 360, 375, 255}},  {"Option4", {360, 720, 375, 255}},
-            {"Option5", {960, 720, 375, 255}},   {"Label7", {2483, 3990, 615, 255}},
-            {"Label5", {3360, 3960, 165, 315}},  {"Label6", {2520, 4387, 540, 180}},
-            {"Label4", {3240, 4320, 495, 315}},
-        };
-        for (const auto& [name, rect] : rows)
-            QTest::newRow(name) << name << rect << QString(name).contains(QRegularExpression("^Label[4-6]$"));
+        for (const LayoutRow& row : kLayout)
+            QTest::newRow(row.control.name) << row.control.name << row.table
+                                            << QString(row.control.name).contains(QRegularExpression("^Label[4-6]$"));
     }
     void slotLayoutFollowsItsTable()
     {
@@ -353,16 +359,7 @@ private slots:
         QFETCH(Rect, table);
         QFETCH(bool, autoSize);
         Game g;
-        const std::map<QString, const Control*> controls{
-            {"Label1", &g.w.Label1}, {"Label2", &g.w.Label2}, {"Label3", &g.w.Label3},
-            {"Command1", &g.w.Command1}, {"Command2", &g.w.Command2}, {"Command3", &g.w.Command3},
-            {"Command4", &g.w.Command4}, {"Frame1", &g.w.Frame1}, {"Option1", &g.w.Option1},
-            {"Option2", &g.w.Option2}, {"Option3", &g.w.Option3}, {"Option4", &g.w.Option4},
-            {"Option5", &g.w.Option5}, {"Label7", &g.w.Label7}, {"Label5", &g.w.Label5},
-            {"Label6", &g.w.Label6}, {"Label4", &g.w.Label4}};
-        const Control* c = controls.at(name);
-        const QString mismatch = layoutMismatch(*c, table, autoSize);
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(layoutMismatch(controlNamed(kLayout, name, g.w), table, autoSize), QString());
     }
 
     void windowAndPaytableHaveTheirClientSizes()

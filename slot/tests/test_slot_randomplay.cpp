@@ -1,8 +1,7 @@
 // Random play of Pelkora: clicks anywhere, keys, the paytable, resizes and time,
 // with the slot machine's invariants checked after every action.
 #include "slot/slotwindow.h"
-#include "testing/gametest.h"
-#include "testing/randomplay.h"
+#include "testing/randomplaytest.h"
 
 #include <QMenuBar>
 
@@ -12,7 +11,7 @@ using slot::SlotWindow;
 
 namespace {
 
-enum Kind { ClickPoint, ClickControl, ClickNext, Key, Advance, OpenPaytable, ClosePaytable, Resize, Commit };
+enum Kind { ClickControl, ClickNext, Key, OpenPaytable, ClosePaytable, Commit };
 
 const Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right,
                          Qt::Key_Up,    Qt::Key_Down,   Qt::Key_S,   Qt::Key_1,    Qt::Key_Escape};
@@ -20,13 +19,13 @@ const int kAdvances[] = {1, 13, 65, 130, 650, 5000};
 
 Action generate(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     switch (pick(26)) {
     case 20: case 21: case 22: case 23: case 24: case 25: return {ClickNext};
     case 0: case 1: case 2: return {ClickPoint, pick(340), pick(360)};
     case 3: case 4: case 5: case 6: case 7: case 8: return {ClickControl, pick(9)};
-    case 9: case 10: return {Key, pick(int(std::size(kKeys))), pick(4) == 0};
-    case 11: case 12: case 13: case 14: return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+    case 9: case 10: return {Key, pick.index(kKeys), pick(4) == 0};
+    case 11: case 12: case 13: case 14: return {Advance, pick.from(kAdvances)};
     case 15: return {OpenPaytable};
     case 16: return {ClosePaytable};
     case 17: return {Resize, 100 + pick(500), 80 + pick(500)};
@@ -37,15 +36,13 @@ Action generate(std::mt19937_64& random)
 QString name(const Action& a)
 {
     switch (a.kind) {
-    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
     case ClickControl: return QStringLiteral("click control %1").arg(a.a);
     case ClickNext: return QStringLiteral("click the shown stop button, or start");
     case Key: return QStringLiteral("key %1%2").arg(int(kKeys[a.a]), 0, 16).arg(a.b ? " (repeat)" : "");
-    case Advance: return QStringLiteral("advance %1 ms").arg(a.a);
     case OpenPaytable: return QStringLiteral("open the paytable");
     case ClosePaytable: return QStringLiteral("close the paytable");
-    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
-    default: return QStringLiteral("commit %1 characters").arg(a.text.size());
+    case Commit: return QStringLiteral("commit %1 characters").arg(a.text.size());
+    default: return windowActionName(a);
     }
 }
 
@@ -134,16 +131,14 @@ private:
 
 std::optional<Failure> replay(const std::vector<Action>& actions)
 {
-    TestRuntime rt;
-    SlotWindow w(rt.runtime());
-    showWindow(w);
+    GameFixture<SlotWindow> game;
+    SlotWindow& w = game.w;
     Checker checker(w);
     Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4, &w.Option1,
                            &w.Option2,  &w.Option3,  &w.Option4,  &w.Option5};
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const Action& a = actions[i];
         switch (a.kind) {
-        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
         case ClickControl: click(*controls[a.a]); break;
         case ClickNext: {
             // What a player mostly does: click the button that plays on.
@@ -155,17 +150,17 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
             break;
         }
         case Key: pressKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
-        case Advance: rt.clock.advance(a.a); break;
         case OpenPaytable: w.mnu.action()->trigger(); break;
         case ClosePaytable:
             if (w.paytable())
                 w.paytable()->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             break;
-        case Resize: w.resize(a.a, a.b); break;
-        default:
+        case Commit:
             if (QWidget* f = w.focusWidget())
                 commitText(f, a.text);
+            break;
+        default: actOnWindow(w, game.rt.clock, a);
         }
         if (auto broken = checker.check())
             return Failure{i, *broken};
@@ -175,41 +170,4 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
 
 }  // namespace
 
-class SlotRandomPlayTest : public QObject {
-    Q_OBJECT
-private slots:
-    void invariantsHoldThroughRandomPlay()
-    {
-        const QString report = randomPlaySeeds(generate, replay, name);
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-    }
-
-    void aBrokenInvariantIsShrunkToTheActionsThatBreakIt()
-    {
-        // A checker that fails at the second start: the shortest list is two start
-        // clicks with the three stops between them.
-        const Replay failsOnSecondCharge = [](const std::vector<Action>& actions) -> std::optional<Failure> {
-            TestRuntime rt;
-            SlotWindow w(rt.runtime());
-            showWindow(w);
-            Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4};
-            for (std::size_t i = 0; i < actions.size(); ++i) {
-                if (actions[i].kind == ClickControl && actions[i].a < 4)
-                    click(*controls[actions[i].a]);
-                if (w.Label4.number() != 100 && w.Label4.number() != 95)
-                    return Failure{i, "a second spin was charged"};
-            }
-            return std::nullopt;
-        };
-        std::vector<Action> actions;
-        for (int round = 0; round < 5; ++round)
-            for (int c : {3, 5, 0, 7, 1, 2, 6})
-                actions.push_back({ClickControl, c});
-        const auto shortest = shrink(actions, failsOnSecondCharge);
-        QCOMPARE(shortest.size(), std::size_t(5));  // start, three stops, start
-        QVERIFY(failsOnSecondCharge(shortest).has_value());
-    }
-};
-
-FORMKIT_TEST_MAIN(SlotRandomPlayTest)
-#include "test_slot_randomplay.moc"
+FORMKIT_RANDOM_PLAY_MAIN(SlotRandomPlayTest, generate, replay, name)

@@ -22,11 +22,7 @@ constexpr int kGame = 30000;
 // The largest draw below 1.
 const float kAlmostOne = std::nextafter(1.0f, 0.0f);
 
-struct Game {
-    TestRuntime rt;
-    SwatterWindow w{rt.runtime()};
-    Game() { showWindow(w); }
-
+struct Game : GameFixture<SwatterWindow> {
     std::vector<Label*> targets() { return {&w.Label1, &w.Label2, &w.Label3}; }
     int shownTargets()
     {
@@ -47,15 +43,7 @@ struct Game {
     {
         if (!target.visible())
             return std::nullopt;
-        QWidget* area = target.widget()->parentWidget();
-        QRegion seen = QRegion(target.widget()->geometry()) & area->rect();
-        const auto all = targets();
-        for (auto above = std::find(all.begin(), all.end(), &target) + 1; above != all.end(); ++above)
-            if ((*above)->visible())
-                seen -= (*above)->widget()->geometry();
-        if (seen.isEmpty())
-            return std::nullopt;
-        return target.widget()->mapFrom(area, seen.begin()->center());
+        return testing::seenPoint(target, {&w.Label1, &w.Label2, &w.Label3});
     }
     bool swat(Label& target)
     {
@@ -78,6 +66,34 @@ struct Game {
         }
     }
 };
+
+#define CONTROL(member) FORMKIT_CONTROL(SwatterWindow, member)
+
+// The controls that can take the focus.
+const ControlIn<SwatterWindow> kFocusable[] = {CONTROL(Picture1), CONTROL(Command1)};
+
+// The window table: each control where it stands, in twips, and its font.
+struct LayoutRow {
+    ControlIn<SwatterWindow> control;
+    Rect table;
+    bool autoSize;
+    double points;
+    bool bold;
+    bool italic;
+};
+const LayoutRow kLayout[] = {
+    {CONTROL(Command1), {4320, 1080, 1455, 375}, false, 12, true, false},
+    {CONTROL(Picture1), {240, 1680, 5775, 3855}, false, 12, false, false},
+    {CONTROL(Label1), {0, 0, 585, 555}, true, 27.75, true, false},
+    {CONTROL(Label2), {1680, 120, 585, 555}, true, 27.75, true, false},
+    {CONTROL(Label3), {3360, 240, 585, 555}, true, 27.75, true, false},
+    {CONTROL(Label5), {120, 120, 285, 315}, true, 14.25, false, false},
+    {CONTROL(Label4), {480, 120, 1245, 315}, false, 15.75, false, false},
+    {CONTROL(Label7), {2640, 360, 645, 240}, true, 12, true, true},
+    {CONTROL(Label6), {2520, 600, 960, 960}, false, 48, false, false},
+    {CONTROL(Label8), {4320, 120, 855, 195}, true, 9.75, false, false},
+    {CONTROL(Label9), {5160, 120, 1245, 315}, false, 15.75, false, false},
+};
 }  // namespace
 
 class SwatterTest : public QObject {
@@ -98,10 +114,8 @@ private slots:
         Game g;
         if (playing)
             g.startApart();
-        const std::vector<const Control*> controls{&g.w.Picture1, &g.w.Command1};
-        const QStringList names{"Picture1", "Command1"};
         for (bool forward : {true, false})
-            QCOMPARE(controlNames(focusWalk(g.w, controls, forward), controls, names).join(' '), walk);
+            QCOMPARE(focusWalkNames(g.w, kFocusable, forward), walk);
     }
 
     // Between games at opening: nothing shown, nothing running, the playfield inert.
@@ -441,29 +455,8 @@ private slots:
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("italic");
-        struct Row {
-            const char* name;
-            Rect rect;
-            bool autoSize;
-            double points;
-            bool bold;
-            bool italic;
-        };
-        const Row rows[] = {
-            {"Command1", {4320, 1080, 1455, 375}, false, 12, true, false},
-            {"Picture1", {240, 1680, 5775, 3855}, false, 12, false, false},
-            {"Label1", {0, 0, 585, 555}, true, 27.75, true, false},
-            {"Label2", {1680, 120, 585, 555}, true, 27.75, true, false},
-            {"Label3", {3360, 240, 585, 555}, true, 27.75, true, false},
-            {"Label5", {120, 120, 285, 315}, true, 14.25, false, false},
-            {"Label4", {480, 120, 1245, 315}, false, 15.75, false, false},
-            {"Label7", {2640, 360, 645, 240}, true, 12, true, true},
-            {"Label6", {2520, 600, 960, 960}, false, 48, false, false},
-            {"Label8", {4320, 120, 855, 195}, true, 9.75, false, false},
-            {"Label9", {5160, 120, 1245, 315}, false, 15.75, false, false},
-        };
-        for (const Row& r : rows)
-            QTest::newRow(r.name) << r.name << r.rect << r.autoSize << r.points << r.bold << r.italic;
+        for (const LayoutRow& r : kLayout)
+            QTest::newRow(r.control.name) << r.control.name << r.table << r.autoSize << r.points << r.bold << r.italic;
     }
     void swatterLayoutFollowsItsTable()
     {
@@ -474,14 +467,8 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(bool, italic);
         Game g;
-        const std::map<QString, const Control*> controls{
-            {"Command1", &g.w.Command1}, {"Picture1", &g.w.Picture1}, {"Label1", &g.w.Label1},
-            {"Label2", &g.w.Label2},     {"Label3", &g.w.Label3},     {"Label5", &g.w.Label5},
-            {"Label4", &g.w.Label4},     {"Label7", &g.w.Label7},     {"Label6", &g.w.Label6},
-            {"Label8", &g.w.Label8},     {"Label9", &g.w.Label9}};
-        const Control* c = controls.at(name);
-        const QString mismatch = layoutMismatch(*c, table, autoSize);
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        const Control* c = &controlNamed(kLayout, name, g.w);
+        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
         const QFont font = c->widget()->font();
         QCOMPARE(font.pixelSize(), int(std::lround(points * 4 / 3)));
         QCOMPARE(font.bold(), bold);

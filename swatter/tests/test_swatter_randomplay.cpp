@@ -2,10 +2,8 @@
 // keys, held keys, text from an input method, resizes and time, with the game's
 // invariants checked after every action.
 #include "swatter/swatterwindow.h"
-#include "testing/gametest.h"
-#include "testing/randomplay.h"
+#include "testing/randomplaytest.h"
 
-#include <QRegion>
 #include <cmath>
 
 using namespace formkit;
@@ -14,7 +12,7 @@ using swatter::SwatterWindow;
 
 namespace {
 
-enum Kind { ClickTarget, ClickStart, ClickPoint, ClickNear, Key, HeldKey, Commit, Compose, Resize, Minimize, Draw, Advance };
+enum Kind { ClickTarget, ClickStart, ClickNear, Key, HeldKey, Commit, Compose, Minimize };
 
 // dozi reads no key; a player presses these all the same (Space and Return press
 // the start button when it has the focus, Tab moves the focus to it).
@@ -30,7 +28,7 @@ const int kPoints[] = {400, 300, 500};
 
 QString hostileText(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     switch (pick(6)) {
     case 0: return {};
     case 1: return QStringLiteral("蝿");
@@ -48,7 +46,7 @@ QString hostileText(std::mt19937_64& random)
 
 Action generate(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     if (pick(30) == 0)
         return {Draw};
     const int roll = pick(40);
@@ -61,9 +59,9 @@ Action generate(std::mt19937_64& random)
     if (roll < 21)
         return {ClickNear, pick(11), pick(81) - 40};
     if (roll < 23)
-        return {Key, pick(int(std::size(kKeys))), pick(int(std::size(kModifiers)))};
+        return {Key, pick.index(kKeys), pick.index(kModifiers)};
     if (roll < 24)
-        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(30)};
+        return {HeldKey, pick.index(kKeys), 2 + pick(30)};
     if (roll < 25)
         return {Commit, 0, 0, hostileText(random)};
     if (roll < 26)
@@ -73,8 +71,8 @@ Action generate(std::mt19937_64& random)
     if (roll < 28)
         return {Minimize, pick(2)};
     if (pick(20) == 0)
-        return {Advance, kLongAdvances[pick(int(std::size(kLongAdvances)))]};
-    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+        return {Advance, pick.from(kLongAdvances)};
+    return {Advance, pick.from(kAdvances)};
 }
 
 QString name(const Action& a)
@@ -82,38 +80,25 @@ QString name(const Action& a)
     switch (a.kind) {
     case ClickTarget: return QStringLiteral("click target %1 where it shows").arg(a.a + 1);
     case ClickStart: return QStringLiteral("click the start button");
-    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
     case Key: return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
     case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(20)).arg(a.text.size());
     case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(20));
-    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
     case Minimize: return a.a ? QStringLiteral("minimise") : QStringLiteral("restore");
-    case Draw: return QStringLiteral("let the window draw itself");
-    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    default: return windowActionName(a);
     }
 }
 
-struct Game {
-    TestRuntime rt;
-    SwatterWindow w{rt.runtime()};
+struct Game : GameFixture<SwatterWindow> {
     Label* targets[3] = {&w.Label1, &w.Label2, &w.Label3};
-    Game() { showWindow(w); }
 
-    // Where a player sees the target: its part inside the playfield that no later
-    // target covers. Its middle when none of it shows (a click beside it, then).
+    // Where a player sees the target, or its middle when none of it shows (a click
+    // beside it, then).
     QPoint seenPoint(const Label& target) const
     {
-        QWidget* area = target.widget()->parentWidget();
-        QRegion seen = QRegion(target.widget()->geometry()) & area->rect();
-        // Each target is drawn above the ones before it.
-        for (auto above = std::find(std::begin(targets), std::end(targets), &target) + 1; above != std::end(targets); ++above)
-            if ((*above)->visible())
-                seen -= (*above)->widget()->geometry();
-        if (seen.isEmpty())
-            return target.widget()->rect().center();
-        return target.widget()->mapFrom(area, seen.begin()->center());
+        return testing::seenPoint(target, {targets[0], targets[1], targets[2]})
+            .value_or(target.widget()->rect().center());
     }
 
     void act(const Action& a)
@@ -123,28 +108,18 @@ struct Game {
         switch (a.kind) {
         case ClickTarget: clickAt(targets[a.a]->widget(), seenPoint(*targets[a.a])); break;
         case ClickStart: click(w.Command1); break;
-        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
-        case ClickNear: {
-            QWidget* c = controls[a.a]->widget();
-            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 2));
-            break;
-        }
+        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 2)); break;
         case Key: pressKey(w, kKeys[a.a], kModifiers[a.b]); break;
-        case HeldKey:
-            for (int n = 0; n < a.b; ++n)
-                pressKey(w, kKeys[a.a], Qt::NoModifier, n > 0);
-            break;
+        case HeldKey: holdKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
         case Commit: commitText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
         case Compose: composeText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
-        case Resize: w.resize(a.a, a.b); break;
         case Minimize:
             if (a.a)
                 w.showMinimized();
             else
                 w.showNormal();
             break;
-        case Draw: letWindowDraw(&w); break;
-        default: rt.clock.advance(a.a);
+        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -250,15 +225,4 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
 
 }  // namespace
 
-class SwatterRandomPlayTest : public QObject {
-    Q_OBJECT
-private slots:
-    void invariantsHoldThroughRandomPlay()
-    {
-        const QString report = randomPlaySeeds(generate, replay, name);
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-    }
-};
-
-FORMKIT_TEST_MAIN(SwatterRandomPlayTest)
-#include "test_swatter_randomplay.moc"
+FORMKIT_RANDOM_PLAY_MAIN(SwatterRandomPlayTest, generate, replay, name)

@@ -26,11 +26,7 @@ QString stars(int n) { return QString(n, QChar(0x2605)); }
 // A draw that picks the given word table index.
 float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCount); }
 
-struct Game {
-    TestRuntime rt;
-    TypingWindow w{rt.runtime()};
-    Game() { showWindow(w); }
-
+struct Game : GameFixture<TypingWindow> {
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     int endLine() const { return w.Picture1.width(); }
     void type(const QString& text) { commitText(w.Text1.lineEdit(), text); }
@@ -73,6 +69,46 @@ struct Game {
             l << row(i).left();
         return l;
     }
+};
+
+// What a word typed at a row's speed scores, and the speed the row goes on at:
+// the rows of the scoring tests, in the window and as functions.
+void speedTable()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("next");
+    QTest::newRow("10") << 10 << 100 << 20;
+    QTest::newRow("40") << 40 << 100 << 50;
+    QTest::newRow("50") << 50 << 200 << 60;
+    QTest::newRow("90") << 90 << 200 << 100;
+    QTest::newRow("100") << 100 << 300 << 110;
+    QTest::newRow("230") << 230 << 300 << 240;
+    QTest::newRow("240 stays") << 240 << 300 << 240;
+}
+
+#define CONTROL(member) FORMKIT_CONTROL(TypingWindow, member)
+
+// The controls that can take the focus.
+const ControlIn<TypingWindow> kFocusable[] = {CONTROL(Text1), CONTROL(Picture1)};
+
+// The window table: each control where it stands, in twips.
+struct LayoutRow {
+    ControlIn<TypingWindow> control;
+    Rect table;
+    bool autoSize;
+};
+const LayoutRow kLayout[] = {
+    // The rows open at their design size: the load step turns their auto-size off.
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(0)", Label1[0]), {0, 360, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(1)", Label1[1]), {0, 1080, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(2)", Label1[2]), {0, 1800, 1185, 465}, false},
+    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(3)", Label1[3]), {0, 2520, 1185, 465}, false},
+    {CONTROL(Label4), {120, 3600, 495, 405}, true},
+    {CONTROL(hp), {600, 3600, 4125, 360}, true},
+    {CONTROL(Label2), {9120, 3600, 660, 225}, true},
+    {CONTROL(Label3), {8520, 3840, 1455, 375}, false},
+    {CONTROL(Text1), {600, 4080, 6135, 480}, false},
 };
 }  // namespace
 
@@ -193,24 +229,12 @@ private slots:
         QCOMPARE(g.w.Label3.caption(), QString("0"));
     }
 
-    void typingAShownWordScoresBySpeed_data()
-    {
-        QTest::addColumn<int>("speed");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<int>("after");
-        QTest::newRow("10") << 10 << 100 << 20;
-        QTest::newRow("40") << 40 << 100 << 50;
-        QTest::newRow("50") << 50 << 200 << 60;
-        QTest::newRow("90") << 90 << 200 << 100;
-        QTest::newRow("100") << 100 << 300 << 110;
-        QTest::newRow("230") << 230 << 300 << 240;
-        QTest::newRow("240 stays") << 240 << 300 << 240;
-    }
+    void typingAShownWordScoresBySpeed_data() { speedTable(); }
     void typingAShownWordScoresBySpeed()
     {
         QFETCH(int, speed);
         QFETCH(int, points);
-        QFETCH(int, after);
+        QFETCH(int, next);
         Game g;
         g.start({0, 4, 14, 17});
         g.w.rowSpeed[2] = std::int16_t(speed);
@@ -224,7 +248,7 @@ private slots:
         QCOMPARE(g.row(2).backColor(), QColor(255, 255 - speed, 255 - speed));
         QCOMPARE(g.row(2).caption(), QString("稲妻"));
         QCOMPARE(g.row(2).left(), 0);
-        QCOMPARE(int(g.w.rowSpeed[2]), after);
+        QCOMPARE(int(g.w.rowSpeed[2]), next);
         QCOMPARE(g.w.Text1.text(), QString());
         QCOMPARE(g.w.rowMatched, (std::array<bool, 4>{}));
         // The other rows are as they were.
@@ -234,7 +258,7 @@ private slots:
         QCOMPARE(g.w.rowSpeed[3], 10);
         // From now on it moves at its new speed.
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.row(2).left(), after);
+        QCOMPARE(g.row(2).left(), next);
     }
 
     void aRowPlayedUpToTheTopSpeedStaysThere()
@@ -616,18 +640,7 @@ private slots:
         }
     }
 
-    void scoringRulesAsFunctions_data()
-    {
-        QTest::addColumn<int>("speed");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<int>("next");
-        QTest::newRow("10") << 10 << 100 << 20;
-        QTest::newRow("40") << 40 << 100 << 50;
-        QTest::newRow("50") << 50 << 200 << 60;
-        QTest::newRow("90") << 90 << 200 << 100;
-        QTest::newRow("100") << 100 << 300 << 110;
-        QTest::newRow("240") << 240 << 300 << 240;
-    }
+    void scoringRulesAsFunctions_data() { speedTable(); }
     void scoringRulesAsFunctions()
     {
         QFETCH(int, speed);
@@ -643,16 +656,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<Rect>("table");
         QTest::addColumn<bool>("autoSize");
-        const std::tuple<const char*, Rect, bool> rows[] = {
-            // The rows open at their design size: the load step turns their auto-size off.
-            {"Label1(0)", {0, 360, 1185, 465}, false},  {"Label1(1)", {0, 1080, 1185, 465}, false},
-            {"Label1(2)", {0, 1800, 1185, 465}, false}, {"Label1(3)", {0, 2520, 1185, 465}, false},
-            {"Label4", {120, 3600, 495, 405}, true},    {"hp", {600, 3600, 4125, 360}, true},
-            {"Label2", {9120, 3600, 660, 225}, true},   {"Label3", {8520, 3840, 1455, 375}, false},
-            {"Text1", {600, 4080, 6135, 480}, false},
-        };
-        for (const auto& [name, rect, autoSize] : rows)
-            QTest::newRow(name) << name << rect << autoSize;
+        for (const LayoutRow& r : kLayout)
+            QTest::newRow(r.control.name) << r.control.name << r.table << r.autoSize;
     }
     void typingLayoutFollowsItsTable()
     {
@@ -660,13 +665,8 @@ private slots:
         QFETCH(Rect, table);
         QFETCH(bool, autoSize);
         Game g;
-        const std::map<QString, const Control*> controls{
-            {"Label1(0)", &g.row(0)}, {"Label1(1)", &g.row(1)}, {"Label1(2)", &g.row(2)},
-            {"Label1(3)", &g.row(3)}, {"Label4", &g.w.Label4},  {"hp", &g.w.hp},
-            {"Label2", &g.w.Label2},  {"Label3", &g.w.Label3},  {"Text1", &g.w.Text1}};
-        const Control* c = controls.at(name);
-        const QString mismatch = layoutMismatch(*c, table, autoSize);
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        const Control* c = &controlNamed(kLayout, name, g.w);
+        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
         // The rows sit in the playfield, the rest in the client area.
         QCOMPARE(c->widget()->parentWidget(),
                  name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
@@ -684,10 +684,8 @@ private slots:
         Game g;
         if (playing)
             g.start();
-        const std::vector<const Control*> controls{&g.w.Text1, &g.w.Picture1};
-        const QStringList names{"Text1", "Picture1"};
-        QCOMPARE(controlNames(focusWalk(g.w, controls, true), controls, names).join(' '), QString("Picture1 Text1"));
-        QCOMPARE(controlNames(focusWalk(g.w, controls, false), controls, names).join(' '), QString("Picture1 Text1"));
+        QCOMPARE(focusWalkNames(g.w, kFocusable, true), QString("Picture1 Text1"));
+        QCOMPARE(focusWalkNames(g.w, kFocusable, false), QString("Picture1 Text1"));
     }
 
     void labelsBelowThePlayfieldLeaveItsEdgeWhole()

@@ -2,8 +2,7 @@
 // composed into the box, keys, held keys, clicks, resizes and time, with the
 // game's invariants checked after every action. The sixth miss ends the
 // program; the next action other than waiting starts it again.
-#include "testing/gametest.h"
-#include "testing/randomplay.h"
+#include "testing/randomplaytest.h"
 #include "typing/typingrules.h"
 #include "typing/typingwindow.h"
 
@@ -18,17 +17,13 @@ using typing::TypingWindow;
 
 namespace {
 
-enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickPoint, ClickNear, Resize, Draw, Advance };
+enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickNear };
 
 const QString kStart = QStringLiteral("スタート");
 const QString kHyphens = QStringLiteral("-------");
 const QString kGameOver = QString::fromUtf16(u"げ\uFF5Eむ\u3000\u3000糸冬り\uFF5E");
 const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
 
-struct KeyPress {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-};
 // The box's editing keys (undo, cut and paste among them) and keys it ignores.
 const KeyPress kKeys[] = {
     {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},  {Qt::Key_Left, {}},   {Qt::Key_Right, {}},
@@ -53,7 +48,7 @@ QString randomText(std::mt19937_64& random, ushort first, int span)
 
 QString hostileText(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     const QString word = typing::tableWord(pick(typing::kWordCount));
     switch (pick(13)) {
     case 0: case 1: case 2: return word;
@@ -72,7 +67,7 @@ QString hostileText(std::mt19937_64& random)
 
 Action generate(std::mt19937_64& random)
 {
-    const auto pick = [&](int n) { return int(random() % std::uint64_t(n)); };
+    const Pick pick(random);
     if (pick(30) == 0)
         return {Draw};
     const int roll = pick(40);
@@ -85,9 +80,9 @@ Action generate(std::mt19937_64& random)
     if (roll < 19)
         return {Compose, pick(2), 0, hostileText(random)};
     if (roll < 22)
-        return {Key, pick(int(std::size(kKeys)))};
+        return {Key, pick.index(kKeys)};
     if (roll < 23)
-        return {HeldKey, pick(int(std::size(kKeys))), 2 + pick(40)};
+        return {HeldKey, pick.index(kKeys), 2 + pick(40)};
     if (roll < 25)
         return {ClickPoint, pick(720) - 20, pick(360) - 20};
     if (roll < 26)
@@ -95,8 +90,8 @@ Action generate(std::mt19937_64& random)
     if (roll < 27)
         return {Resize, 1 + pick(1200), 1 + pick(700)};
     if (pick(25) == 0)
-        return {Advance, kLongAdvances[pick(int(std::size(kLongAdvances)))]};
-    return {Advance, kAdvances[pick(int(std::size(kAdvances)))]};
+        return {Advance, pick.from(kLongAdvances)};
+    return {Advance, pick.from(kAdvances)};
 }
 
 QString name(const Action& a)
@@ -113,24 +108,15 @@ QString name(const Action& a)
         return QStringLiteral("key %1 modifiers %2")
             .arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
-    case ClickPoint: return QStringLiteral("click at (%1, %2)").arg(a.a).arg(a.b);
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
-    case Resize: return QStringLiteral("resize to %1 x %2").arg(a.a).arg(a.b);
-    case Draw: return QStringLiteral("let the window draw itself");
-    default: return QStringLiteral("advance %1 ms").arg(a.a);
+    default: return windowActionName(a);
     }
 }
 
-struct Game {
-    TestRuntime rt;
-    TypingWindow w{rt.runtime()};
+struct Game : GameFixture<TypingWindow> {
     OpenComposition composition;
     // The player starts once the window is on screen, its frame and so the end line known.
-    Game()
-    {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
+    Game() { QVERIFY(QTest::qWaitForWindowExposed(&w)); }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
@@ -159,19 +145,9 @@ struct Game {
         case Commit: commitText(focused(), a.text); break;
         case Compose: composition.compose(focused(), a.text, a.a != 0); break;
         case Key: pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers); break;
-        case HeldKey:
-            for (int n = 0; n < a.b; ++n)
-                pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers, n > 0);
-            break;
-        case ClickPoint: clickAt(&w, QPoint(a.a, a.b)); break;
-        case ClickNear: {
-            QWidget* c = controls[a.a]->widget();
-            clickAt(c, c->rect().center() + QPoint(a.b, a.b / 3));
-            break;
-        }
-        case Resize: w.resize(a.a, a.b); break;
-        case Draw: letWindowDraw(&w); break;
-        default: rt.clock.advance(a.a);
+        case HeldKey: holdKey(w, kKeys[a.a].key, kKeys[a.a].modifiers, a.b); break;
+        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 3)); break;
+        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -345,15 +321,4 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
 
 }  // namespace
 
-class TypingRandomPlayTest : public QObject {
-    Q_OBJECT
-private slots:
-    void invariantsHoldThroughRandomPlay()
-    {
-        const QString report = randomPlaySeeds(generate, replay, name);
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-    }
-};
-
-FORMKIT_TEST_MAIN(TypingRandomPlayTest)
-#include "test_typing_randomplay.moc"
+FORMKIT_RANDOM_PLAY_MAIN(TypingRandomPlayTest, generate, replay, name)
