@@ -4,7 +4,7 @@
 // Every value lives in the captions; which timers run tells whether a game is on.
 
 #include "formkit/controls.h"
-#include "swatrules.h"
+#include "swatterrules.h"
 
 namespace swatter {
 

@@ -1,6 +1,6 @@
 // dozi played through its window: clicks as a player makes them, time from the
 // manual clock, and the draws fixed where a test needs to know the place.
-#include "swatter/swatrules.h"
+#include "swatter/swatterrules.h"
 #include "swatter/swatterwindow.h"
 #include "testing/gametest.h"
 
