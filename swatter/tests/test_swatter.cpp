@@ -112,6 +112,7 @@ private slots:
         QCOMPARE(g.w.Label6.caption(), QString("00"));
         QCOMPARE(g.w.Label4.caption(), QString("0"));
         QCOMPARE(g.w.Label9.caption(), QString("0"));
+        QCOMPARE(g.w.phase(), swatter::Phase::Waiting);
         QCOMPARE(g.rt.clock.running(), 0);
         QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
         click(g.w.Picture1);
@@ -139,6 +140,7 @@ private slots:
         QFETCH(int, interval);
         Game g;
         click(g.w.Command1);
+        QCOMPARE(g.w.phase(), swatter::Phase::Playing);
         QCOMPARE(g.w.Label6.caption(), QString("30"));
         QCOMPARE(g.w.Label4.caption(), QString("0"));
         QCOMPARE(g.rt.clock.running(), 4);
@@ -272,6 +274,7 @@ private slots:
         }
         QCOMPARE(g.rt.clock.now(), qint64(30000));
         QCOMPARE(g.w.Label6.caption(), QString("0"));
+        QCOMPARE(g.w.phase(), swatter::Phase::Waiting);
         QCOMPARE(g.shownTargets(), 0);
         QCOMPARE(g.rt.clock.running(), 0);
         QVERIFY(!g.w.Timer1.enabled() && !g.w.Timer2.enabled() && !g.w.Timer3.enabled() && !g.w.Timer4.enabled());
