@@ -21,10 +21,10 @@ int arrowNumber(float r) { return int(std::floor(double(r) * 4)) + 1; }
 QString arrowOfKey(int keyCode)
 {
     switch (keyCode) {
-    case 38: return arrowText(1);
-    case 40: return arrowText(2);
-    case 39: return arrowText(3);
-    case 37: return arrowText(4);
+    case kKeyUp: return arrowText(1);
+    case kKeyDown: return arrowText(2);
+    case kKeyRight: return arrowText(3);
+    case kKeyLeft: return arrowText(4);
     default: return {};
     }
 }

@@ -7,13 +7,33 @@
 
 namespace arrows {
 
+/// The key codes the window answers (Windows virtual-key codes): S starts, the
+/// space bar hands the answer in, the arrow keys type it.
+constexpr int kKeyS = 83;
+constexpr int kKeySpace = 32;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyUp = 38;
+constexpr int kKeyRight = 39;
+constexpr int kKeyDown = 40;
+
+/// The title's colour steps on every kTitleTick milliseconds (at most once a screen refresh).
+constexpr int kTitleTick = 1;
+
+/// A turn adds one arrow every kArrowInterval milliseconds.
+constexpr int kArrowInterval = 1000;
+
+/// Once the sequence is complete, the hide delay ticks every kHideTick milliseconds
+/// and hides the arrows at its kHideTicks-th tick.
+constexpr int kHideTick = 1000;
+constexpr int kHideTicks = 3;
+
 /// The arrow of a number drawn, 1 to 4: "↑", "↓", "→", "←".
 QString arrowText(int number);
 
 /// The arrow number, 1 to 4, of a draw r with 0 <= r < 1.
 int arrowNumber(float r);
 
-/// The arrow an arrow key types (virtual-key codes 37 to 40); empty for any other key.
+/// The arrow an arrow key types (kKeyLeft to kKeyDown); empty for any other key.
 QString arrowOfKey(int keyCode);
 
 /// The title animation's next step: 5 to 250 in steps of 5, then round again.

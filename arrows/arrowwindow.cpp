@@ -21,10 +21,10 @@ ArrowWindow::ArrowWindow(Runtime runtime)
     : Form(runtime, {.caption = "dido", .clientWidth = 10050, .clientHeight = 5415, .keyPreview = true}),
       // A tick a millisecond could not be seen: the title steps once a screen refresh,
       // through every one of its colours in under a second.
-      Timer3(*this, {.interval = 1, .enabled = true, .drawPaced = true}),
-      Timer2(*this, {.interval = 1000}),
+      Timer3(*this, {.interval = kTitleTick, .enabled = true, .drawPaced = true}),
+      Timer2(*this, {.interval = kHideTick}),
       Text1(*this, {.text = "1", .rect = {9240, 4830, 495, 330}, .font = FontSpec{11.25, true}, .align = Qt::AlignRight, .maxLength = 2}),
-      Timer1(*this, {.interval = 1000}),
+      Timer1(*this, {.interval = kArrowInterval}),
       lvlabel(*this, {.caption = "Lv.", .rect = {7440, 360, 975, 735}, .font = FontSpec{36}, .visible = false}),
       Label1(*this, {.caption = "Lv.", .rect = {8880, 4920, 360, 240}, .font = FontSpec{12, true}, .back = kWhite, .autoSize = true}),
       title(*this, {.caption = "push \"S\"key!!", .rect = {5520, 3360, 4155, 720}, .font = FontSpec{36}, .back = kWhite,
@@ -49,6 +49,19 @@ ArrowWindow::ArrowWindow(Runtime runtime)
     Timer2.onTick = [this] { Timer2_Tick(); };
 }
 
+Phase ArrowWindow::phase() const
+{
+    if (startAllowed)
+        return Phase::Title;
+    if (inputOpen)
+        return Phase::Answering;
+    if (Timer1.enabled())
+        return Phase::Showing;
+    if (Timer2.enabled())
+        return Phase::HideDelay;
+    return Phase::Judging;
+}
+
 void ArrowWindow::Form_Load()
 {
     startAllowed = true;
@@ -66,17 +79,17 @@ void ArrowWindow::Timer3_Tick()
 void ArrowWindow::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
     switch (keyCode) {
-    case 83:
+    case kKeyS:
         if (startAllowed)
             start();
         break;
-    case 32:
+    case kKeySpace:
         judge();
         break;
-    case 37:
-    case 38:
-    case 39:
-    case 40:
+    case kKeyLeft:
+    case kKeyUp:
+    case kKeyRight:
+    case kKeyDown:
         typeArrow(keyCode);
         break;
     default:
@@ -132,7 +145,7 @@ void ArrowWindow::Timer1_Tick()
 void ArrowWindow::Timer2_Tick()
 {
     ++hideTicks;
-    if (hideTicks != 3)
+    if (hideTicks != kHideTicks)
         return;
     // The arrows stay in the caption, drawn in the colour of the ground.
     yajirusi.setBackColor(yajirusi.foreColor());

@@ -3,6 +3,15 @@
 // and the play screen with the level, the arrow row and the answer row.
 // The level is the caption of lv, the sequence that of yajirusi, the answer
 // that of nyuryoku.
+//
+// The controls by their table names:
+//   title, Timer3   the title "push "S"key!!" and its colour animation
+//   Text1           the starting level, read leniently by the S (title Label1, "Lv.")
+//   lv              the level (title lvlabel, "Lv.")
+//   yajirusi        the arrow row: the sequence shown, then blanked out in its own colour
+//   nyuryoku        the answer row: the arrows typed back
+//   Timer1          the arrow generator: one arrow a tick until the sequence is complete
+//   Timer2          the hide delay: blanks the arrow row and opens the answer at its third tick
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
@@ -11,6 +20,11 @@
 #include <cstdint>
 
 namespace arrows {
+
+/// Where the game stands: the title screen until S, then turn after turn: the
+/// arrows shown one by one, the hide delay, the answer typed back, and its
+/// judgement while the message is up.
+enum class Phase { Title, Showing, HideDelay, Answering, Judging };
 
 class ArrowWindow : public formkit::Form {
 public:
@@ -26,6 +40,9 @@ public:
     formkit::Label lv;
     formkit::Label nyuryoku;
     formkit::Label yajirusi;
+
+    /// The phase, from the start flag, the answer flag and the turn's timers.
+    Phase phase() const;
 
     std::int16_t colourStep = 0;
     bool startAllowed = false;

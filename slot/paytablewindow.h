@@ -1,5 +1,11 @@
 #pragma once
 // Form2: the paytable, three paying combinations and their factors.
+//
+// The controls by their table names:
+//   Label1   ぞろ目 x50: three equal digits other than 7
+//   Label2   スリーセブン x70: three sevens
+//   Label3   数字続き x60: three ascending consecutive digits
+//   Label4   the note that a run counts upwards only
 
 #include "formkit/label.h"
 

@@ -1,6 +1,6 @@
 #include "slotwindow.h"
 
-#include "payout.h"
+#include "slotrules.h"
 
 namespace slot {
 
@@ -40,10 +40,10 @@ SlotWindow::SlotWindow(Runtime runtime)
       Label7(*this, {.caption = "支払い", .rect = {2483, 3990, 615, 255}}),
       Label5(*this, {.caption = "0", .rect = {3360, 3960, 165, 315}, .font = kNumberFont, .autoSize = true}),
       Label6(*this, {.caption = "所持金", .rect = {2520, 4387, 540, 180}, .autoSize = true}),
-      Label4(*this, {.caption = "100", .rect = {3240, 4320, 495, 315}, .font = kNumberFont, .autoSize = true}),
-      Timer1(*this, {.interval = 65}),
-      Timer2(*this, {.interval = 65}),
-      Timer3(*this, {.interval = 65}),
+      Label4(*this, {.caption = QString::number(kStartingMoney), .rect = {3240, 4320, 495, 315}, .font = kNumberFont, .autoSize = true}),
+      Timer1(*this, {.interval = kReelTick}),
+      Timer2(*this, {.interval = kReelTick}),
+      Timer3(*this, {.interval = kReelTick}),
       Form2([this] { return new PaytableWindow(Runtime{time(), services()}, this); })
 {
     setFocusOrder({&Command1, &Command2, &Command3, &Command4, &Option4, &Option5, &Option1, &Option2, &Option3});
@@ -57,20 +57,31 @@ SlotWindow::SlotWindow(Runtime runtime)
     Timer3.onTick = [this] { reelTick(Label3); };
 }
 
-std::array<OptionButton*, 5> SlotWindow::bets() { return {&Option1, &Option2, &Option3, &Option4, &Option5}; }
+Phase SlotWindow::phase() const
+{
+    if (Timer1.enabled())
+        return Phase::Spinning3;
+    if (Timer2.enabled())
+        return Phase::Spinning2;
+    if (Timer3.enabled())
+        return Phase::Spinning1;
+    return Phase::Ready;
+}
+
+std::array<OptionButton*, kHighestBet> SlotWindow::bets() { return {&Option1, &Option2, &Option3, &Option4, &Option5}; }
 
 void SlotWindow::Form_Load()
 {
-    Label1.setNumber(1);
-    Label2.setNumber(2);
-    Label3.setNumber(3);
+    Label1.setNumber(kOpeningReels[0]);
+    Label2.setNumber(kOpeningReels[1]);
+    Label3.setNumber(kOpeningReels[2]);
 }
 
 void SlotWindow::reelTick(Label& reel)
 {
     reel.setNumber(reel.number() + 1);
-    if (reel.number() == 10)
-        reel.setNumber(1);
+    if (reel.number() == kReelWrapsAt)
+        reel.setNumber(kReelWrapsTo);
 }
 
 void SlotWindow::Command4_Click()
@@ -80,7 +91,7 @@ void SlotWindow::Command4_Click()
     Label4.setNumber(Label4.number() + Label5.number());
     Label5.setNumber(0);
     const auto options = bets();
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= kHighestBet; ++k) {
         if (!options[k - 1]->value())
             continue;
         for (OptionButton* other : options)
@@ -116,7 +127,7 @@ void SlotWindow::Command3_Click()
     // Payout evaluation: the bet is the selected option button's number.
     int bet = 0;
     const auto options = bets();
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= kHighestBet; ++k)
         if (options[k - 1]->value())
             bet = k;
     const int paid = payout(Label1.caption(), Label2.caption(), Label3.caption(), bet);

@@ -1,16 +1,31 @@
 #pragma once
 // Form1 of Pelkora: three reels, the bet chooser, start and stop buttons, the
 // payout and the money. Every value lives in the captions.
+//
+// The controls by their table names:
+//   Label1, Label2, Label3        the three reels, each showing one digit 1 to 9
+//   Timer1, Timer2, Timer3        the reels' timers: a running timer is a spinning reel
+//   Command4                      スタート: credits the payout, charges the bet, starts the reels
+//   Command1, Command2, Command3  停: stop reel 1, 2, 3, only the next one shown; the third stop pays
+//   Frame1, Option1 to Option5    掛け金: the bet, 1 to 5; during a spin only the chosen one shows
+//   Label5                        the payout of the last spin, credited at the next start (title Label7)
+//   Label4                        the money (title Label6)
+//   mnu                           役(click): opens Form2, the paytable
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
 #include "formkit/singlewindow.h"
 #include "formkit/timer.h"
 #include "paytablewindow.h"
+#include "slotrules.h"
 
 #include <array>
 
 namespace slot {
+
+/// Where a play stands: ready for a start, or spinning with three, two or one reels
+/// still to stop.
+enum class Phase { Ready, Spinning3, Spinning2, Spinning1 };
 
 class SlotWindow : public formkit::Form {
 public:
@@ -38,6 +53,9 @@ public:
     formkit::Timer Timer2;
     formkit::Timer Timer3;
 
+    /// The phase, from the reels' timers: the reels stop left to right.
+    Phase phase() const;
+
     /// Form2, while it is open.
     PaytableWindow* paytable() const { return Form2.window(); }
 
@@ -52,7 +70,7 @@ private:
     void mnu_Click();
     static void reelTick(formkit::Label& reel);
     /// The option buttons in the order of their captions, bet 1 to bet 5.
-    std::array<formkit::OptionButton*, 5> bets();
+    std::array<formkit::OptionButton*, kHighestBet> bets();
 
     formkit::SingleWindow<PaytableWindow> Form2;
 };

@@ -33,10 +33,10 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label8(*this, {.caption = "ハイスコア", .rect = {4320, 120, 855, 195}, .font = FontSpec{9.75}, .autoSize = true}),
       Label9(*this, {.caption = "0", .rect = {5160, 120, 1245, 315}, .font = kNumberFont, .back = kWhite,
                      .align = Qt::AlignRight}),
-      Timer1(*this, {.interval = 1000}),
-      Timer2(*this, {.interval = 1200}),
-      Timer3(*this, {.interval = 800}),
-      Timer4(*this, {.interval = 1000})
+      Timer1(*this, {.interval = kFlyJumpInterval}),
+      Timer2(*this, {.interval = kMosquitoJumpInterval}),
+      Timer3(*this, {.interval = kBeeJumpInterval}),
+      Timer4(*this, {.interval = kCountdownTick})
 {
     setFocusOrder({&Picture1, &Command1});
     Command1.onClick = [this] { Command1_Click(); };
@@ -48,6 +48,8 @@ SwatterWindow::SwatterWindow(Runtime runtime)
     Timer3.onTick = [this] { jump(Label3); };
     Timer4.onTick = [this] { Timer4_Tick(); };
 }
+
+Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : Phase::Waiting; }
 
 void SwatterWindow::jump(Label& target)
 {
@@ -73,7 +75,7 @@ void SwatterWindow::Command1_Click()
 {
     if (Timer4.enabled())
         return;
-    Label6.setNumber(30);
+    Label6.setNumber(kGameSeconds);
     Timer4.setEnabled(true);
     Label4.setNumber(0);
     Timer1.setEnabled(true);

@@ -2,13 +2,27 @@
 // Form1 of dozi: three targets jumping about a grey playfield on timers of
 // their own, the start button, the score, the time left and the best score.
 // Every value lives in the captions; which timers run tells whether a game is on.
+//
+// The controls by their table names:
+//   Command1                  スタート: starts a game, unless one is on
+//   Picture1                  the grey playfield the targets jump about in
+//   Label1, Label2, Label3    the fly 蝿, the mosquito 蚊 and the bee 蜂; a click swats
+//   Timer1, Timer2, Timer3    their jump timers, in the same order
+//   Timer4                    the countdown; while it runs a game is on
+//   Label4                    the score (title Label5, 点)
+//   Label6                    the time left (title Label7, Ｔｉｍｅ)
+//   Label9                    the best score (title Label8, ハイスコア)
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
 #include "formkit/timer.h"
-#include "swatrules.h"
+#include "swatterrules.h"
 
 namespace swatter {
+
+/// Whether a game is on: waiting for the start (before the first game and between
+/// games), or playing while the countdown runs.
+enum class Phase { Waiting, Playing };
 
 class SwatterWindow : public formkit::Form {
 public:
@@ -29,6 +43,9 @@ public:
     formkit::Timer Timer2;
     formkit::Timer Timer3;
     formkit::Timer Timer4;
+
+    /// The phase, from the countdown timer.
+    Phase phase() const;
 
 private:
     void Command1_Click();

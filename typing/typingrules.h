@@ -11,6 +11,18 @@ namespace typing {
 /// The word whose commit starts the game.
 inline const QString kStartWord = QStringLiteral("スタート");
 
+/// The lives a game starts with; the miss that takes the last one ends the game.
+constexpr int kLives = 6;
+
+/// The rows step on every kRowTick milliseconds, each by its speed in twips.
+constexpr int kRowTick = 10;
+
+/// The speed a row starts at, and falls back to after a miss.
+constexpr int kLowestSpeed = 10;
+
+/// How long a miss holds the program still, in milliseconds.
+constexpr int kMissPause = 1000;
+
 /// How many indexes the word draw can give: 0 to 40.
 constexpr int kWordCount = 41;
 

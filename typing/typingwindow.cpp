@@ -13,8 +13,6 @@ namespace {
 const QString kHyphens = QStringLiteral("-------");
 const QString kGameOver = QString::fromUtf16(u"げ\uFF5Eむ\u3000\u3000糸冬り\uFF5E");
 const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
-constexpr int kMissPause = 1000;
-constexpr int kLowestSpeed = 10;
 // Our gothic's bold "Hp" is wider than its box was drawn for, and the stars to its
 // right would cover the p: narrowed, it ends where the stars begin.
 constexpr FontSpec kHpTitleFont{.points = 20.25, .bold = true, .stretch = 85};
@@ -43,11 +41,18 @@ TypingWindow::TypingWindow(Runtime runtime)
                      .align = Qt::AlignRight}),
       Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75},
                      .maxLength = kBoxLength}),
-      Timer1(*this, {.interval = 10})
+      Timer1(*this, {.interval = kRowTick})
 {
     setFocusOrder({&Text1, &Picture1});
     Text1.onChange = [this] { Text1_Change(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
+}
+
+Phase TypingWindow::phase() const
+{
+    if (gameOver)
+        return Phase::GameOver;
+    return Timer1.enabled() ? Phase::Playing : Phase::Waiting;
 }
 
 void TypingWindow::Form_Load()
@@ -58,7 +63,7 @@ void TypingWindow::Form_Load()
     Picture1.setWidth(outerWidth());
     Text1.setText("");
     baseRed = baseGreen = baseBlue = 255;
-    lifeCount = 6;
+    lifeCount = kLives;
     for (int i = 0; i < 4; ++i) {
         Label1[i].setAutoSize(false);
         Label1[i].setLeft(0);

@@ -2,6 +2,14 @@
 // Form1 of roded: four word rows drifting across a grey playfield, the lives,
 // the score and the box the player types into. The score lives in its caption;
 // the rows' words, speeds and the lives are kept with the window.
+//
+// The controls by their table names:
+//   Picture1          the playfield; its width is the end line a row must not reach
+//   Label1[0] to [3]  the four word rows, drifting right at their own speeds
+//   Text1             the box the player types into; each change of its text is judged
+//   Timer1            the rows' timer: moves every row, and a row at the end line is a miss
+//   hp                the hint to type スタート, then the lives as stars (title Label4, "Hp")
+//   Label3            the score (title Label2, すこあ)
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
@@ -11,6 +19,10 @@
 #include <cstdint>
 
 namespace typing {
+
+/// Where a game stands: waiting for the start word, rows moving, or over (the
+/// closing messages, then the end of the program).
+enum class Phase { Waiting, Playing, GameOver };
 
 class TypingWindow : public formkit::Form {
 public:
@@ -24,6 +36,9 @@ public:
     formkit::Label Label3;
     formkit::TextBox Text1;
     formkit::Timer Timer1;
+
+    /// The phase, from the rows' timer and the last miss.
+    Phase phase() const;
 
     std::array<std::int16_t, 4> wordIndex{};
     std::array<QString, 4> rowWord;

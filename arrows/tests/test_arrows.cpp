@@ -8,6 +8,7 @@
 using namespace formkit;
 using namespace formkit::testing;
 using arrows::ArrowWindow;
+using arrows::Phase;
 
 Q_DECLARE_METATYPE(formkit::Rect)
 Q_DECLARE_METATYPE(formkit::FontSpec)
@@ -51,9 +52,9 @@ struct Game : GameFixture<ArrowWindow> {
     // Lets the arrows come and the hide delay pass until the answer is open.
     void waitForRecall()
     {
-        for (int second = 0; second < 1000 && !w.inputOpen; ++second)
+        for (int second = 0; second < 1000 && w.phase() != Phase::Answering; ++second)
             rt.clock.advance(1000);
-        QVERIFY(w.inputOpen);
+        QCOMPARE(w.phase(), Phase::Answering);
     }
     void answer(const QString& arrows)
     {
@@ -193,6 +194,7 @@ private slots:
         QCOMPARE(g.w.Timer2.interval(), 1000);
         QCOMPARE(g.w.Timer1.interval(), 1000);
         QVERIFY(g.w.startAllowed && !g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::Title);
         QCOMPARE(int(g.w.hideTicks), 0);
         QCOMPARE(int(g.w.colourStep), 0);
         QCOMPARE(g.w.lv.foreColor(), rgb(0, 0, 255));
@@ -276,7 +278,9 @@ private slots:
         QCOMPARE(g.w.lv.caption(), QString("1"));
         QVERIFY(g.w.lv.visible() && g.w.lvlabel.visible() && g.w.yajirusi.visible() && g.w.nyuryoku.visible());
         QVERIFY(!g.w.title.visible() && !g.w.Label1.visible() && !g.w.Text1.visible());
-        QVERIFY(!g.w.Timer3.enabled() && g.w.Timer1.enabled() && !g.w.Timer2.enabled());
+        QVERIFY(!g.w.Timer3.enabled());
+        QCOMPARE(g.w.phase(), Phase::Showing);
+        QCOMPARE(g.rt.clock.running(), 1);
         for (const QColor& back : {g.w.backColor(), g.w.lv.backColor(), g.w.lvlabel.backColor()})
             QCOMPARE(back, rgb(100, 100, 100));
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(192, 192, 192));
@@ -299,6 +303,7 @@ private slots:
         for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space, Qt::Key_A})
             g.press(key);
         g.rt.clock.advance(3000);
+        QCOMPARE(g.w.phase(), Phase::Title);
         QVERIFY(g.w.title.visible() && g.w.Timer3.enabled() && !g.w.Timer1.enabled());
         QVERIFY(!g.w.inputOpen && g.w.nyuryoku.caption().isEmpty() && g.sequence().isEmpty());
         QVERIFY(g.rt.services.messages.isEmpty());
@@ -331,15 +336,16 @@ private slots:
             g.rt.clock.advance(1);
             QCOMPARE(g.arrows(), shown);
         }
-        QVERIFY(!g.w.Timer1.enabled() && g.w.Timer2.enabled());
+        QCOMPARE(g.w.phase(), Phase::HideDelay);
+        QCOMPARE(g.rt.clock.running(), 1);
         // Blanked three seconds after the last arrow: the ground takes the arrows' colour.
         g.rt.clock.advance(2999);
         QCOMPARE(g.w.yajirusi.backColor(), rgb(255, 255, 255));
-        QVERIFY(!g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::HideDelay);
         g.rt.clock.advance(1);
         QCOMPARE(g.w.yajirusi.backColor(), g.w.yajirusi.foreColor());
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(255, 255, 255));
-        QVERIFY(g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::Answering);
         QCOMPARE(g.rt.clock.running(), 0);
         g.rt.clock.advance(60000);
         QCOMPARE(g.arrows(), arrows);
@@ -365,13 +371,13 @@ private slots:
         g.answer(kUp + kLeft);
         g.press(Qt::Key_Space);
         g.rt.clock.advance(2000);  // the fourth arrow: the hide delay begins
-        QVERIFY(g.w.Timer2.enabled());
+        QCOMPARE(g.w.phase(), Phase::HideDelay);
         g.answer(kDown + kRight);
         g.press(Qt::Key_Space);
         QCOMPARE(g.w.nyuryoku.caption(), QString());
         QVERIFY(g.rt.services.messages.isEmpty());
         g.rt.clock.advance(3000);
-        QVERIFY(g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::Answering);
         QCOMPARE(g.arrows(), 4);
         QCOMPARE(g.w.nyuryoku.caption(), QString());
     }
@@ -417,7 +423,7 @@ private slots:
         QCOMPARE(g.sequence(), QString());
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(0, 0, 0));
         QCOMPARE(g.w.yajirusi.backColor(), rgb(255, 255, 255));
-        QVERIFY(g.w.Timer1.enabled() && !g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::Showing);
         QCOMPARE(int(g.w.hideTicks), 0);
         // A second space bar before the next recall judges nothing.
         g.press(Qt::Key_Space);
@@ -435,10 +441,12 @@ private slots:
         g.answer(shown);
         int running = -1;
         bool timerEnabled = true;
+        Phase phase = Phase::Answering;
         QString rowsAfterWaiting;
         g.rt.services.whileMessageShown = [&](const QString&) {
             running = g.rt.clock.running();
             timerEnabled = g.anyTimerRunning();
+            phase = g.w.phase();
             g.rt.clock.advance(5000);
             rowsAfterWaiting = g.sequence() + "|" + g.w.nyuryoku.caption();
         };
@@ -446,6 +454,7 @@ private slots:
         QCOMPARE(g.rt.services.messages, QStringList{"Next!"});
         QCOMPARE(running, 0);
         QVERIFY(!timerEnabled);
+        QCOMPARE(phase, Phase::Judging);
         QCOMPARE(rowsAfterWaiting, shown + "|" + shown);
         // The next turn's first arrow one second after the box is dismissed.
         g.rt.clock.advance(999);
@@ -497,7 +506,7 @@ private slots:
             g.press(Qt::Key_S, Qt::ShiftModifier);
             QCOMPARE(state(), before);
         }
-        QVERIFY(g.w.inputOpen);
+        QCOMPARE(g.w.phase(), Phase::Answering);
         QCOMPARE(g.arrows(), 6);
         g.answer(g.sequence());
         g.press(Qt::Key_Space);

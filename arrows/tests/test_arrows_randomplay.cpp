@@ -13,6 +13,7 @@
 using namespace formkit;
 using namespace formkit::testing;
 using arrows::ArrowWindow;
+using arrows::Phase;
 
 namespace {
 
@@ -111,7 +112,7 @@ struct Game : GameFixture<ArrowWindow> {
     // The level box as a key finds it on the title screen: the S reads it.
     void noteBox()
     {
-        if (w.startAllowed)
+        if (w.phase() == Phase::Title)
             boxBeforeKey = w.Text1.text();
     }
     // What the player remembers of the sequence, typed back with the arrow keys.
@@ -193,6 +194,8 @@ public:
                 messageUp = false;
                 return;
             }
+            if (w.phase() != Phase::Judging)
+                duringMessage = QStringLiteral("phase %1 during the judgement's message").arg(int(w.phase()));
             judgedSequence = w.yajirusi.caption();
             judgedAnswer = w.nyuryoku.caption();
             const Snapshot before = Snapshot::of(w);
@@ -215,7 +218,7 @@ public:
             if (!kArrows.contains(c))
                 return QStringLiteral("\"%1\" / \"%2\" holds more than arrows").arg(sequence).arg(answer);
 
-        if (!started && !w.startAllowed) {
+        if (!started && w.phase() != Phase::Title) {
             // The start: the level as the box read leniently just before the S.
             started = true;
             turnStart = now;
@@ -274,9 +277,10 @@ public:
         const bool showing = since < 1000 * length;
         const bool hiding = !showing && since < 1000 * (length + 3);
         const bool recall = !showing && !hiding;
-        if (w.Timer1.enabled() != showing || w.Timer2.enabled() != hiding || w.inputOpen != recall)
-            return QStringLiteral("%1 ms into a turn of %2 arrows: timers %3%4, answer open %5")
-                .arg(since).arg(length).arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.inputOpen);
+        const Phase due = showing ? Phase::Showing : hiding ? Phase::HideDelay : Phase::Answering;
+        if (w.phase() != due || g.rt.clock.running() != (recall ? 0 : 1))
+            return QStringLiteral("%1 ms into a turn of %2 arrows: phase %3, %4 timers running")
+                .arg(since).arg(length).arg(int(w.phase())).arg(g.rt.clock.running());
         if (sequence.size() != (showing ? since / 1000 : length))
             return QStringLiteral("%1 arrows %2 ms into a turn of %3").arg(sequence.size()).arg(since).arg(length);
         if (!recall && !answer.isEmpty())
@@ -287,7 +291,7 @@ public:
             return QStringLiteral("rows coloured %1 and %2").arg(w.yajirusi.backColor().name()).arg(w.nyuryoku.backColor().name());
         lastAnswer = answer;
         lastSequence = sequence;
-        lastInputOpen = w.inputOpen;
+        lastInputOpen = w.phase() == Phase::Answering;
         return std::nullopt;
     }
 

@@ -1,6 +1,6 @@
 // Pelkora played through its window: clicks as a player makes them, reels
 // driven by the manual clock.
-#include "slot/payout.h"
+#include "slot/slotrules.h"
 #include "slot/slotwindow.h"
 #include "testing/gametest.h"
 
@@ -158,6 +158,7 @@ private slots:
         QVERIFY(g.w.Option5.value());
         QCOMPARE(g.shownOptions().size(), std::size_t(5));
         QVERIFY(!g.w.Command1.visible() && !g.w.Command2.visible() && !g.w.Command3.visible());
+        QCOMPARE(g.w.phase(), slot::Phase::Ready);
         QCOMPARE(g.w.focusWidget(), g.w.Command4.widget());
         QCOMPARE(g.rt.clock.running(), 0);
         QCOMPARE(g.w.windowTitle(), QString("スロット"));
@@ -193,14 +194,18 @@ private slots:
     {
         Game g;
         click(g.w.Command4);
+        QCOMPARE(g.w.phase(), slot::Phase::Spinning3);
         g.stopAfter(g.w.Command1, 2);
+        QCOMPARE(g.w.phase(), slot::Phase::Spinning2);
         QVERIFY(!g.w.Command1.visible() && g.w.Command2.visible() && !g.w.Command3.visible());
         QVERIFY(!g.w.Timer1.enabled() && g.w.Timer2.enabled());
         const QString reel1 = g.w.Label1.caption();
         g.stopAfter(g.w.Command2, 3);
+        QCOMPARE(g.w.phase(), slot::Phase::Spinning1);
         QVERIFY(!g.w.Command2.visible() && g.w.Command3.visible());
         QCOMPARE(g.w.Label1.caption(), reel1);
         g.stopAfter(g.w.Command3, 4);
+        QCOMPARE(g.w.phase(), slot::Phase::Ready);
         QVERIFY(!g.w.Command3.visible());
         QCOMPARE(g.rt.clock.running(), 0);
         QCOMPARE(g.shownOptions().size(), std::size_t(5));
@@ -217,6 +222,7 @@ private slots:
         click(g.w.Command4);
         g.stopAfter(g.w.Command1, 1);
         click(g.w.Command4);
+        QCOMPARE(g.w.phase(), slot::Phase::Spinning2);
         QCOMPARE(g.w.Label4.caption(), QString("95"));
         QCOMPARE(g.shownOptions().size(), std::size_t(1));
         QVERIFY(!g.w.Timer1.enabled() && g.w.Timer2.enabled() && g.w.Timer3.enabled());

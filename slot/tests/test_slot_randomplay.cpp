@@ -7,6 +7,7 @@
 
 using namespace formkit;
 using namespace formkit::testing;
+using slot::Phase;
 using slot::SlotWindow;
 
 namespace {
@@ -80,21 +81,18 @@ public:
                 return QStringLiteral("reel %1 shows \"%2\"").arg(i + 1).arg(reels[i]->caption());
             digits[i] = int(*d);
         }
-        // Which stop button shows and which timers run tell the state.
+        // The phase names which reels spin; what shows and what runs must follow it.
+        const Phase phase = w.phase();
+        // The number of reels still spinning: 3 to 1, and 0 when ready.
+        const int state = phase == Phase::Spinning3 ? 3 : phase == Phase::Spinning2 ? 2 : phase == Phase::Spinning1 ? 1 : 0;
         const bool t[] = {w.Timer1.enabled(), w.Timer2.enabled(), w.Timer3.enabled()};
         const bool c[] = {w.Command1.visible(), w.Command2.visible(), w.Command3.visible()};
-        int state = -1;  // 0 ready, 3/2/1 reels spinning
-        if (!t[0] && !t[1] && !t[2] && !c[0] && !c[1] && !c[2] && shown == 5)
-            state = 0;
-        else if (t[0] && t[1] && t[2] && c[0] && !c[1] && !c[2] && shown == 1)
-            state = 3;
-        else if (!t[0] && t[1] && t[2] && !c[0] && c[1] && !c[2] && shown == 1)
-            state = 2;
-        else if (!t[0] && !t[1] && t[2] && !c[0] && !c[1] && c[2] && shown == 1)
-            state = 1;
-        if (state < 0)
-            return QStringLiteral("no state: timers %1%2%3, stops %4%5%6, %7 options shown")
-                .arg(t[0]).arg(t[1]).arg(t[2]).arg(c[0]).arg(c[1]).arg(c[2]).arg(shown);
+        bool follows = shown == (state == 0 ? 5 : 1);
+        for (int i = 0; i < 3; ++i)
+            follows = follows && t[i] == (i >= 3 - state) && c[i] == (state != 0 && i == 3 - state);
+        if (!follows)
+            return QStringLiteral("phase %1 with timers %2%3%4, stops %5%6%7, %8 options shown")
+                .arg(state).arg(t[0]).arg(t[1]).arg(t[2]).arg(c[0]).arg(c[1]).arg(c[2]).arg(shown);
         if (state != 0 && !options[bet - 1]->visible())
             return QStringLiteral("the selected bet is hidden during a spin");
         if (!w.Command4.visible())

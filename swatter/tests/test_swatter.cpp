@@ -1,6 +1,6 @@
 // dozi played through its window: clicks as a player makes them, time from the
 // manual clock, and the draws fixed where a test needs to know the place.
-#include "swatter/swatrules.h"
+#include "swatter/swatterrules.h"
 #include "swatter/swatterwindow.h"
 #include "testing/gametest.h"
 
@@ -126,6 +126,7 @@ private slots:
         QCOMPARE(g.w.Label6.caption(), QString("00"));
         QCOMPARE(g.w.Label4.caption(), QString("0"));
         QCOMPARE(g.w.Label9.caption(), QString("0"));
+        QCOMPARE(g.w.phase(), swatter::Phase::Waiting);
         QCOMPARE(g.rt.clock.running(), 0);
         QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
         click(g.w.Picture1);
@@ -153,6 +154,7 @@ private slots:
         QFETCH(int, interval);
         Game g;
         click(g.w.Command1);
+        QCOMPARE(g.w.phase(), swatter::Phase::Playing);
         QCOMPARE(g.w.Label6.caption(), QString("30"));
         QCOMPARE(g.w.Label4.caption(), QString("0"));
         QCOMPARE(g.rt.clock.running(), 4);
@@ -286,6 +288,7 @@ private slots:
         }
         QCOMPARE(g.rt.clock.now(), qint64(30000));
         QCOMPARE(g.w.Label6.caption(), QString("0"));
+        QCOMPARE(g.w.phase(), swatter::Phase::Waiting);
         QCOMPARE(g.shownTargets(), 0);
         QCOMPARE(g.rt.clock.running(), 0);
         QVERIFY(!g.w.Timer1.enabled() && !g.w.Timer2.enabled() && !g.w.Timer3.enabled() && !g.w.Timer4.enabled());

@@ -134,11 +134,12 @@ public:
     {
         SwatterWindow& w = g.w;
         const Timer* timers[] = {&w.Timer1, &w.Timer2, &w.Timer3, &w.Timer4};
-        const bool running = w.Timer4.enabled();
+        const bool running = w.phase() == swatter::Phase::Playing;
         for (const Timer* t : timers)
             if (t->enabled() != running)
-                return QStringLiteral("timers 1-4 not enabled together: %1%2%3%4")
-                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(running);
+                return QStringLiteral("timers 1-4 not enabled together, playing %5: %1%2%3%4")
+                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(w.Timer4.enabled())
+                    .arg(running);
         if (g.rt.clock.running() != (running ? 4 : 0))
             return QStringLiteral("%1 timers run on the clock").arg(g.rt.clock.running());
 

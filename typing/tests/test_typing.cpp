@@ -10,6 +10,7 @@
 
 using namespace formkit;
 using namespace formkit::testing;
+using typing::Phase;
 using typing::TypingWindow;
 using typing::tableWord;
 
@@ -327,7 +328,7 @@ private slots:
             QCOMPARE(g.w.rowSpeed[std::size_t(i)], 20);
         }
         QCOMPARE(g.w.Text1.text(), QString());
-        QVERIFY(!g.w.Timer1.enabled());
+        QCOMPARE(g.w.phase(), Phase::Waiting);
         QCOMPARE(g.w.hp.caption(), kInstruction);
         g.rt.clock.advance(1000);
         QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
@@ -434,6 +435,7 @@ private slots:
         QCOMPARE(g.rt.services.ends, 1);
         QCOMPARE(g.rt.clock.slept(), 6000);
         QCOMPARE(g.rt.clock.running(), 0);
+        QCOMPARE(g.w.phase(), Phase::GameOver);
         QVERIFY(g.w.Label4.visible());
         // Rows 0 to 2 missed twice; row 3 would have missed with them but the game ended first.
         const std::int64_t ended = g.rt.clock.ticks();
@@ -447,11 +449,11 @@ private slots:
         Game g;
         QLineEdit* box = g.w.Text1.lineEdit();
         composeText(box, kStart);
-        QVERIFY(!g.w.Timer1.enabled());
+        QCOMPARE(g.w.phase(), Phase::Waiting);
         QCOMPARE(g.w.Text1.text(), QString());
         g.nextDraws({0, 4, 14, 17});
         commitText(box, kStart);
-        QVERIFY(g.w.Timer1.enabled());
+        QCOMPARE(g.w.phase(), Phase::Playing);
         for (const QString& preedit : {QString("ｓ"), QString("すう"), QString("すうがく"), QString("数学")}) {
             composeText(box, preedit);
             QCOMPARE(g.w.Text1.text(), QString());
@@ -534,7 +536,7 @@ private slots:
         g.w.Text1.lineEdit()->selectAll();
         g.nextDraws({0, 4, 13, 19});
         g.type(kStart);
-        QVERIFY(g.w.Timer1.enabled());
+        QCOMPARE(g.w.phase(), Phase::Playing);
         QCOMPARE(g.w.Text1.tip(), QString());
     }
 
@@ -608,7 +610,7 @@ private slots:
         g.type(QString(typing::kBoxLength, QLatin1Char('x')));
         g.w.Text1.setText("");
         g.start();
-        QVERIFY(g.w.Timer1.enabled());
+        QCOMPARE(g.w.phase(), Phase::Playing);
     }
 
     void everyIndexTheDrawCanGiveHasAWord()

@@ -13,6 +13,7 @@
 
 using namespace formkit;
 using namespace formkit::testing;
+using typing::Phase;
 using typing::TypingWindow;
 
 namespace {
@@ -224,7 +225,8 @@ public:
         if (action.kind == Advance && lives < lastLives && lives > 0 && !w.Text1.text().isEmpty())
             return QStringLiteral("a miss left \"%1\" in the box").arg(w.Text1.text().left(20));
         lastLives = lives;
-        if (w.Timer1.enabled())
+        const Phase phase = w.phase();
+        if (phase != Phase::Waiting)
             started = true;
         if (!started) {
             if (w.Label4.visible() || lives != 6)
@@ -232,8 +234,9 @@ public:
         } else {
             if (w.hp.caption() != QString(lives, QChar(0x2605)))
                 return QStringLiteral("hp shows \"%1\" for %2 lives").arg(w.hp.caption()).arg(lives);
-            if (w.Timer1.enabled() != (lives > 0))
-                return QStringLiteral("the rows' timer runs %1 with %2 lives").arg(w.Timer1.enabled()).arg(lives);
+            if (w.Timer1.enabled() != (lives > 0) || phase != (lives > 0 ? Phase::Playing : Phase::GameOver))
+                return QStringLiteral("the rows' timer runs %1 in phase %2 with %3 lives")
+                    .arg(w.Timer1.enabled()).arg(int(phase)).arg(lives);
         }
         const bool over = lives == 0;
         const QStringList closing = {kGameOver, w.Label3.caption() + kScoreSuffix};

@@ -9,6 +9,15 @@ namespace swatter {
 
 enum class Target { Fly, Mosquito, Bee };
 
+/// A game lasts kGameSeconds, counted down one a kCountdownTick milliseconds.
+constexpr int kGameSeconds = 30;
+constexpr int kCountdownTick = 1000;
+
+/// Each target jumps on a timer of its own, every so many milliseconds.
+constexpr int kFlyJumpInterval = 1000;
+constexpr int kMosquitoJumpInterval = 1200;
+constexpr int kBeeJumpInterval = 800;
+
 /// Farthest a target's top-left corner can land from the playfield's inner corner, in twips.
 constexpr int kJumpWidth = 5400;
 constexpr int kJumpHeight = 3500;

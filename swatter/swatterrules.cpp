@@ -1,4 +1,4 @@
-#include "swatrules.h"
+#include "swatterrules.h"
 
 #include "formkit/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "payout.h"
+#include "slotrules.h"
 
 #include "formkit/numbers.h"
 

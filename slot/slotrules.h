@@ -1,0 +1,32 @@
+#pragma once
+// The slot machine's rules: its numbers, and the paying rules from the three
+// reel captions and the bet.
+
+#include <QString>
+
+#include <array>
+
+namespace slot {
+
+/// The money the window opens with.
+constexpr int kStartingMoney = 100;
+
+/// The bets are 1 to kHighestBet, one option button each.
+constexpr int kHighestBet = 5;
+
+/// The digits the three reels show when the window opens.
+constexpr std::array<int, 3> kOpeningReels{1, 2, 3};
+
+/// Each spinning reel steps on by one every kReelTick milliseconds.
+constexpr int kReelTick = 65;
+
+/// A reel counts 1 to 9: the step that would show kReelWrapsAt shows kReelWrapsTo instead.
+constexpr int kReelWrapsAt = 10;
+constexpr int kReelWrapsTo = 1;
+
+/// What the third stop writes to the payout, or 0 when no rule pays:
+/// three equal digits other than 7 pay 50 x bet, three sevens 70 x bet,
+/// three ascending consecutive digits 60 x bet.
+int payout(const QString& reel1, const QString& reel2, const QString& reel3, int bet);
+
+}  // namespace slot
