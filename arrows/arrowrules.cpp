@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arrowrules.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules of dido that need no window: the four arrows, the title's colours
 // and when a sequence is long enough.

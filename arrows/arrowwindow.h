@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Form1 of dido: the title screen with its animated title and the level box,
 // and the play screen with the level, the arrow row and the answer row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arrowwindow.h"
 #include "formkit/app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of Qt itself: a Qt Widgets window with one label of Japanese text
 // in the gothic face, and nothing of ours but the probe that times it. The
 // games are measured against it; bench_baseline (the same window, started the

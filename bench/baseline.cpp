@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of our stack: a bare Qt Widgets window with one label of Japanese
 // text in the games' gothic face, started the way the games start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the beep: a bare Qt Widgets window that plays the desktop's
 // bell event sound through libcanberra on the window's thread when its label
 // is clicked, with the same event properties as the games' beep.

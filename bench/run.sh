@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in release mode in their own build tree, measures every
 # game that is built against the bare Qt window and the baseline, under Xvfb and the
 # offscreen platform, prints the tables and writes them into bench/README.md.

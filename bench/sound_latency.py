@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Click to sound: how long from a click on a dozi target to the start of its
 bell on the sound server's sink, beside a bare Qt program that plays the same
 event through libcanberra on its own thread when clicked (bench_bell).

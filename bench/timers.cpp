@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer accuracy of the games' time source: one timer of the given interval on
 // Qt's event loop, every tick time-stamped, for the given duration.
 //   bench_timers INTERVAL_MS DURATION_MS

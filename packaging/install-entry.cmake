@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs one game's menu entry with Exec naming the program where this
 # install puts it, so the menu starts it whatever the session's PATH holds.
 # Run by `cmake --install` with game_name, game_entry (the entry in the tree),

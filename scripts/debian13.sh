@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the README's test command inside a minbase Debian 13 (trixie) root, on a
 # fresh clone of this checkout's committed state: Qt 6.8, g++ 14 and clang 19.
 #   scripts/debian13.sh [ctest arguments...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reads games.list, the one list of the games, for ./play and the scripts:
 #   source scripts/games.sh && games_read "$root"
 # sets GAME_NAMES (the programs in the list's order) and GAME_FOLDER[program],

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of the four games:  scripts/package.sh
 # Installs what building needs when it is missing (through scripts/setup.sh),
 # builds a release in build-package/ and writes the package there:

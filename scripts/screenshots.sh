@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts each named program under a private Xvfb and saves a picture of each of
 # its windows into docs/screenshots/.   scripts/screenshots.sh [NAME...]
 # With no name, every game that is built. Needs xvfb, xdotool and imagemagick.

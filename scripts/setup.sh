@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and playing the games needs, when it is missing, then
 # configures and builds the tree. Quick the second time: nothing is reinstalled
 # and the build is incremental. On a machine without apt-get it installs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Form2: the paytable, three paying combinations and their factors.
 //

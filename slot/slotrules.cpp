@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "slotrules.h"
 
 #include "formkit/numbers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The slot machine's rules: its numbers, and the paying rules from the three
 // reel captions and the bet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "slotwindow.h"
 
 #include "slotrules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Form1 of Pelkora: three reels, the bet chooser, start and stop buttons, the
 // payout and the money. Every value lives in the captions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "swatterrules.h"
 
 #include "formkit/numbers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The swatting game's rules that need no window: where a jump lands, what a
 // hit scores, and how a game's score updates the best.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Form1 of dozi: three targets jumping about a grey playfield on timers of
 // their own, the start button, the score, the time left and the best score.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formkit/app.h"
 #include "typingwindow.h"
 

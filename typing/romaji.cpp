@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "romaji.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Latin letters read as a Japanese input method reads romaji, for telling a
 // player whose input method is off that the box got romaji rather than Japanese.

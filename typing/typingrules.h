@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules of roded that need no window: the word table and its draw, and what
 // a match is worth, the tint it leaves and the speed it gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "typingwindow.h"
 
 #include "romaji.h"

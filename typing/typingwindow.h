@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Form1 of roded: four word rows drifting across a grey playfield, the lives,
 // the score and the box the player types into. The score lives in its caption;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random play of dido: levels typed and committed into the box, S, the arrow
 // keys and the space bar pressed, held and mixed with other keys, answers right
 // and wrong, clicks, resizes and time, with the game's invariants checked after

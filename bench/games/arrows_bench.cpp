@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dido under the bench: "title" as it opens, with the title's 1 ms colour
 // animation; "showing" after the player types level 99 into the box and presses
 // S: an arrow a second is added for 103 seconds before the row is hidden.

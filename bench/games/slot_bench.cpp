@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelkora under the bench: "ready" as it opens (no timer runs), "spin" with the
 // three reels spinning after a click on スタート.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dozi under the bench: "between" as it opens (between games, no timer runs),
 // "game" right after a click on スタート: the countdown and the three targets'
 // jumps run for the 30 seconds of a game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // roded under the bench: "waiting" as it opens (no timer runs, the box waits for
 // the start word), "play" with the four rows moving. In "play" a player commits
 // the start word, then types the word of every row that is about to reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the runner measures: the games, their busiest and idle states, the
 // timer intervals they use, and the targets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every measurement of one run, rendered as the tables and the list of targets
 // met and missed.

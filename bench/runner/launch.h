@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Starting the measured programs and reading them from outside: a child with a
 // report pipe on its fd 3, a private Xvfb, and what /proc tells about a process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every benchmark of the games that are built and prints one set of
 // tables; with --readme, also writes them into bench/README.md.
 //   bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT]

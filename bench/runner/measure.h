@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The measurements: start-up against the baseline, timers and idle in parallel,
 // and the CPU of each busy state, one at a time.

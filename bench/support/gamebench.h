@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // main() of a game's bench program: the game's own start-up (formkit::run with
 // the same window class and game library as the program), with a probe

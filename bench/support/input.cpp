@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gamebench.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The measuring side of a bench program: reports when the main window's first
 // frame is painted, then either quits at the program's first idle moment or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GLib's headers come before Qt's: Qt's keyword macros (signals, slots) would
 // otherwise rewrite GLib's declarations.
 #ifdef FORMKIT_HAVE_GIO

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The beep the games ring: the desktop's "bell" event sound, played off the
 // window's thread so that a beep never holds up a repaint, a tick or the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text box's caret blinks while the player is at the keyboard and rests,
 // shown steadily, once nothing has been typed or clicked for a while, so that

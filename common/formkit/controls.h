@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls of the window tables, in the games' terms: twips, RGB colours,
 // captions that hold the state, and handlers named by control and event.

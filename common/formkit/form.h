@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A game window as its table gives it: client size in twips, caption, colours,
 // a load step before it is first shown, focus order, key preview and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The label of the window tables: a caption in a box, in the window's colours,
 // clicked like a button where the game takes clicks on it. Beyond the plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An icon of PNG files of known sizes that reads each file only when a pixmap
 // of about its size is first asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Caption numbers: the games keep their numbers as the texts of captions,
 // read them back with strict reading and write them as general number text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run-time services a game uses beside its windows: message box, beep,
 // End and the random generator. Handed to each window; never called statically.

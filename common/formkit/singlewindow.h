@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A second window that exists once: shown without blocking its owner, built
 // anew after the player has closed it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a program says when the machine lacks what it needs to start: a display
 // it can reach, a font that draws Japanese.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The timer of the window tables: a control without a surface that ticks on
 // its window's time source (timesource.h), so tests drive it by hand. Here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Time as a service: every timer and the blocking pause of a window go
 // through the time source it was given, so tests can drive time by hand.

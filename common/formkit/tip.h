@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tip at a control: a small window in the colours and face of the system's
 // tooltips, just below the control (above it where the screen ends). Unlike

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What window tests share: a runtime of manual clock and recording services,
 // player actions (clicks, keys, committed and composed text) and a main().

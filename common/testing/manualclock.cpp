@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manualclock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A time source for tests: time moves only when the test advances it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Random play: a seeded list of player actions, replayed on a fresh game with
 // the game's invariants checked after every action. A failing list is shrunk

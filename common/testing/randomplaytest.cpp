@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "randomplaytest.h"
 
 namespace formkit::testing {

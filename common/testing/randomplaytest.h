@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The test every game's random play runs: its invariants hold through the normal
 // suite's seeds (or the soak the environment asks for).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testservices.h"
 
 namespace formkit::testing {

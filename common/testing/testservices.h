@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Services for tests: record what a game showed and rang, answer every message
 // box at once, and hand out the draws a test asks for.

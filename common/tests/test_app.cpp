@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up shared by the programs: Qt's own texts in the system's language.
 #include "formkit/startup.h"
 #include "testing/gametest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caret rests: it blinks for ten seconds after the last input, then shows
 // steadily until the next key, composed text or click.
 #include "formkit/caret.h"

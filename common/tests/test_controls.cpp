@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit semantics the games rely on, on small windows made for the test.
 #include "formkit/label.h"
 #include "formkit/singlewindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lazily read icon: the same sizes, picks and pixmaps as QIcon::addFile,
 // with each file read only when a pixmap is first asked of it.
 #include "formkit/lazyicon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual clock: ticks in time order, one interval after enabling, none once
 // disabled, and a pause that moves time without firing anything.
 #include "testing/gametest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Caption numbers: strict and lenient reading, general number text, text comparison.
 #include "testing/gametest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caption that is no number, in the build players get: the toolkit's
 // number reading built as ./play builds it (no assertions), so that the
 // defect is logged and the game goes on instead of stopping at an assertion.

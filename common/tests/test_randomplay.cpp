@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random play's shrinker: a failing list of actions cut down to the shortest
 // one that still fails, whatever game replays it.
 #include "testing/randomplay.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the PNG icons from the SVG drawings:  packaging/icons/render.sh
 # The PNGs are kept in the tree so that building needs no SVG renderer; run this
 # after changing a drawing (needs rsvg-convert from librsvg2-bin).

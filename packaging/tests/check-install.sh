@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` puts the programs, menu entries, icons and metadata in their
 # places (games/ under /usr, bin/ under another prefix) and nothing else, and
 # the installed programs start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Validates each game's menu entry and AppStream metadata, checks that they
 # name the same program, icon and version, and that each PNG icon is its SVG
 # drawing rendered at that size (packaging/icons/render.sh).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with CPack and checks it: section, dependencies,
 # a file list of exactly the programs, menu entries, icons and metadata in their
 # standard places; and, unpacked into a scratch root, programs that start on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a window test inside the compositor of the wayland fixture: the runtime
 # directory it listens in is the one RECORD names (weston-fixture.sh).
 #   in-wayland.sh RECORD PROGRAM [ARGS...]

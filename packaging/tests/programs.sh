@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks on installed programs, shared by check-install.sh and check-package.sh.
 # Sourced; the caller sets "set -euo pipefail" and a scratch directory $scratch.
 

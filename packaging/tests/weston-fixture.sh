@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts and ends the headless Wayland compositor the wayland-labelled window
 # tests run in (a CTest fixture).
 #   weston-fixture.sh start|stop RECORD SOCKET LOG

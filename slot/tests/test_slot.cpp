@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelkora played through its window: clicks as a player makes them, reels
 // driven by the manual clock.
 #include "slot/slotrules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dozi played through its window: clicks as a player makes them, time from the
 // manual clock, and the draws fixed where a test needs to know the place.
 #include "swatter/swatterrules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random play of dozi: clicks on the targets, the start button and anywhere else,
 // keys, held keys, text from an input method, resizes and time, with the game's
 // invariants checked after every action.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The machine's account databases before and after the desktop checks.
 
     accounts.py record FILE    notes a digest of each database in FILE

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Floods roded's box with letters, a key every millisecond, while the rows move,
 and reads the window from outside: the rows must keep moving (at least 50 ticks
 a second) and the window must answer a key within half a second of the flood's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The desktop harness itself: it touches nothing of the machine's and uses only its own X server.
 
     check_harness.py            runs the cases (unittest)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Types into roded through a real input method, fcitx5 or ibus with Mozc, and
 reads the window from outside: the start word typed in romaji, converted and
 committed starts the game; a composition still open changes nothing; a row's word

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Listens to the games: a private PulseAudio with a null sink records what dozi
 and roded play while a player hits flies and matches words. Each hit and each
 matched word is followed within 150 ms by a burst on the sink, a miss and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks a game's real window from outside against its window table, before
 and after one action a player takes.
     check_windows.py GAME PROGRAM [--wm openbox|xfwm4] [--lang LANG]"""

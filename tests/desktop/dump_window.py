@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints a game's window as a screen reader reads it, on a private desktop.
     dump_window.py PROGRAM CAPTION"""
 

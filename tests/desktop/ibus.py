@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ibus with the Mozc engine on a private desktop, configured from scratch.
 
 Everything ibus would keep goes to the scratch home: its settings live in

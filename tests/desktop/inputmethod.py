@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """fcitx5 with the Mozc engine on a private desktop, configured from scratch.
 
 Mozc's server refuses to run as root, so a check that uses this runs as an

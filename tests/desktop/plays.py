@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Steps of play that more than one check takes, read from outside.
 
 roded's rows as they start moving; dozi started and a target swatted.

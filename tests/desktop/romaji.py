@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The readings of roded's 41 words, as a player types them in romaji.
 
 A final or doubled n is typed nn, so that it is ん whatever follows.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ears for the desktop checks: a private PulseAudio whose only output is a null
 sink, and a recording of that sink's monitor, as a player's ears would hear
 what the games play. Nothing in the programs is asked: the recording is made

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The games' window tables as a screen reader finds them once the window has opened.
 
 Places and sizes are in twips from the corner of the control's container;

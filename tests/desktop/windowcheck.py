@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Compares a window read through AT-SPI with its window table.
 
 A table lists each control with its role, the name a screen reader hears (its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Closes a game's real window in one state of play and checks how the program ends.
 
 Each run gets an X server of its own (Xvfb, no window manager), starts the game

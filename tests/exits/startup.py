@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starts a game on a machine that lacks what it needs and checks what it says.
 
     startup.py display PROGRAM   no display to reach: X, Wayland, none set

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A game under test as the X server sees it: its top-level windows, found by
 the program's pid, read and closed as a window manager would, and how its
 program ends.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A game's windows read through AT-SPI, as a screen reader reads them.
 
 App starts a game as an ordinary program on a private desktop (session.py)

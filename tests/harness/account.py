@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An account of the run's own, for the checks that must not run as root.
 
 Mozc's server refuses to run as root, and a session bus takes only its own

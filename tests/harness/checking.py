@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How a check fails, waits and ends.
 
 A check fails by raising CheckFailed; run_check turns that into a message and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Mouse and keyboard on a private desktop, as xdotool sends them to the X server."""
 
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The processes a check starts, and their end.
 
 Each runs in a process group of its own with its output in a log of the

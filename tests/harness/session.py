@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private desktop for one check: an X server (Xvfb) and, for a reader of
 windows, a D-Bus session bus and the accessibility bus, all of its own.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window tables' twips as the pixels the toolkit draws them at.
 
 The toolkit (common/formkit/look.cpp) has 15 twips to a logical pixel and

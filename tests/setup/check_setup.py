@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The set-up (scripts/setup.sh) on unusual machines.
 
 Each case runs the set-up of a copy of the tree, or of the tree itself with a

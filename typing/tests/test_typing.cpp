@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // roded played through its window: words committed into the box as an input
 // method commits them, rows driven by the manual clock, draws fixed where a
 // test must know the words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random play of roded: words and every other kind of text committed and
 // composed into the box, keys, held keys, clicks, resizes and time, with the
 // game's invariants checked after every action. The sixth miss ends the
