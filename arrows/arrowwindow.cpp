@@ -24,27 +24,54 @@ ArrowWindow::ArrowWindow(Runtime runtime)
       // through every one of its colours in under a second.
       Timer3(*this, {.interval = kTitleTick, .enabled = true, .drawPaced = true}),
       Timer2(*this, {.interval = kHideTick}),
-      Text1(*this, {.text = "1", .rect = {9240, 4830, 495, 330}, .font = FontSpec{11.25, true}, .align = Qt::AlignRight, .maxLength = 2}),
+      Text1(*this, {.text = "1",
+                    .rect = {9240, 4830, 495, 330},
+                    .font = FontSpec{11.25, true},
+                    .align = Qt::AlignRight,
+                    .maxLength = 2}),
       Timer1(*this, {.interval = kArrowInterval}),
       lvlabel(*this, {.caption = "Lv.", .rect = {7440, 360, 975, 735}, .font = FontSpec{36}, .visible = false}),
-      Label1(*this, {.caption = "Lv.", .rect = {8880, 4920, 360, 240}, .font = FontSpec{12, true}, .back = kWhite, .autoSize = true}),
-      title(*this, {.caption = "push \"S\"key!!", .rect = {5520, 3360, 4155, 720}, .font = FontSpec{36}, .back = kWhite,
+      Label1(*this, {.caption = "Lv.",
+                     .rect = {8880, 4920, 360, 240},
+                     .font = FontSpec{12, true},
+                     .back = kWhite,
+                     .autoSize = true}),
+      title(*this, {.caption = "push \"S\"key!!",
+                    .rect = {5520, 3360, 4155, 720},
+                    .font = FontSpec{36},
+                    .back = kWhite,
                     .autoSize = true}),
-      lv(*this, {.caption = "00", .rect = {8280, 360, 975, 735}, .font = FontSpec{36, true, true}, .fore = rgb(0, 0, 255),
-                 .visible = false, .align = Qt::AlignHCenter}),
+      lv(*this, {.caption = "00",
+                 .rect = {8280, 360, 975, 735},
+                 .font = FontSpec{36, true, true},
+                 .fore = rgb(0, 0, 255),
+                 .visible = false,
+                 .align = Qt::AlignHCenter}),
       // Each turn lays its arrows out in a grid of its own (layOutTurn); an answer
       // longer than the grid wraps and shrinks so that every arrow stays in sight.
-      nyuryoku(*this, {.caption = "", .rect = {120, 4200, 9855, 615}, .font = FontSpec{26.25, true}, .back = rgb(192, 192, 192),
-                       .border = true, .visible = false, .showWhole = true}),
-      yajirusi(*this, {.caption = "\u2191\u2193\u2192\u2190", .rect = {120, 2040, 9735, 615}, .font = FontSpec{24}, .back = kWhite,
-                       .border = true, .visible = false, .showWhole = true})
+      nyuryoku(*this, {.caption = "",
+                       .rect = {120, 4200, 9855, 615},
+                       .font = FontSpec{26.25, true},
+                       .back = rgb(192, 192, 192),
+                       .border = true,
+                       .visible = false,
+                       .showWhole = true}),
+      yajirusi(*this, {.caption = "\u2191\u2193\u2192\u2190",
+                       .rect = {120, 2040, 9735, 615},
+                       .font = FontSpec{24},
+                       .back = kWhite,
+                       .border = true,
+                       .visible = false,
+                       .showWhole = true})
 {
     setFocusOrder({&Text1});
     // Levels of two digits and more are narrowed, at full height on the baseline of
     // "Lv.", clear of its ink where the two boxes overlap.
     const QFontMetricsF lvText(lvlabel.widget()->font());
-    const int lvTextEnds = toPixels(lvlabel.rect()).left() + int(std::ceil(lvText.boundingRect(lvlabel.caption()).right()));
-    lv.setNarrowFit(NarrowFit{.left = std::max(0, lvTextEnds - toPixels(lv.rect()).left()) + kLevelGap, .right = kLevelGap});
+    const int lvTextEnds =
+        toPixels(lvlabel.rect()).left() + int(std::ceil(lvText.boundingRect(lvlabel.caption()).right()));
+    lv.setNarrowFit(
+        NarrowFit{.left = std::max(0, lvTextEnds - toPixels(lv.rect()).left()) + kLevelGap, .right = kLevelGap});
     Timer3.onTick = [this] { Timer3_Tick(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
     Timer2.onTick = [this] { Timer2_Tick(); };
@@ -84,17 +111,12 @@ void ArrowWindow::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
         if (startAllowed)
             start();
         break;
-    case kKeySpace:
-        judge();
-        break;
+    case kKeySpace: judge(); break;
     case kKeyLeft:
     case kKeyUp:
     case kKeyRight:
-    case kKeyDown:
-        typeArrow(keyCode);
-        break;
-    default:
-        break;
+    case kKeyDown: typeArrow(keyCode); break;
+    default: break;
     }
 }
 
@@ -127,7 +149,8 @@ void ArrowWindow::layOutTurn()
     const QRect shown = yajirusi.widget()->contentsRect();
     const QRect typed = nyuryoku.widget()->contentsRect();
     const QSizeF box(std::min(shown.width(), typed.width()), std::min(shown.height(), typed.height()));
-    const CellGrid grid = cellGrid(turnLength(lv.number()), box, FontSpec{24, true}, arrowText(1) + arrowText(2) + arrowText(3) + arrowText(4));
+    const CellGrid grid = cellGrid(turnLength(lv.number()), box, FontSpec{24, true},
+                                   arrowText(1) + arrowText(2) + arrowText(3) + arrowText(4));
     yajirusi.setCellGrid(grid);
     nyuryoku.setCellGrid(grid);
 }

@@ -2,7 +2,4 @@
 #include "arrowwindow.h"
 #include "formkit/app.h"
 
-int main(int argc, char** argv)
-{
-    return formkit::run<arrows::ArrowWindow>(argc, argv, QStringLiteral("dido"));
-}
+int main(int argc, char** argv) { return formkit::run<arrows::ArrowWindow>(argc, argv, QStringLiteral("dido")); }

@@ -45,10 +45,13 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         }
     });
-    QMetaObject::invokeMethod(&app, [&] {
-        start = bench::nowNs();
-        timer->start(interval);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app,
+        [&] {
+            start = bench::nowNs();
+            timer->start(interval);
+        },
+        Qt::QueuedConnection);
     app.exec();
 
     const auto n = ticks.size();

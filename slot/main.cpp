@@ -2,7 +2,4 @@
 #include "formkit/app.h"
 #include "slotwindow.h"
 
-int main(int argc, char** argv)
-{
-    return formkit::run<slot::SlotWindow>(argc, argv, QStringLiteral("Pelkora"));
-}
+int main(int argc, char** argv) { return formkit::run<slot::SlotWindow>(argc, argv, QStringLiteral("Pelkora")); }

@@ -15,8 +15,7 @@ namespace slot {
 class PaytableWindow : public formkit::Form {
     Q_OBJECT  // so that the tests can find the one open paytable among the window's children
 
-public:
-    explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
+        public : explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
 
     formkit::Label Label1;
     formkit::Label Label2;

@@ -17,7 +17,9 @@ FontSpec reelFont()
 {
     const FontSpec face{.points = 72};
     const int inner = toPixels(kReel1).width() - 2;  // inside the single-line border
-    return FontSpec{.points = 72, .stretch = stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
+    return FontSpec{.points = 72,
+                    .stretch =
+                        stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
 }
 constexpr FontSpec kNumberFont{15.75};
 }  // namespace
@@ -25,9 +27,24 @@ constexpr FontSpec kNumberFont{15.75};
 SlotWindow::SlotWindow(Runtime runtime)
     : Form(runtime, {.caption = "スロット", .clientWidth = 4680, .clientHeight = 4755, .maximizeBox = false}),
       mnu(*this, "役(click)"),
-      Label1(*this, {.caption = "0", .rect = kReel1, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
-      Label2(*this, {.caption = "0", .rect = {1920, 240, 720, 1455}, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
-      Label3(*this, {.caption = "0", .rect = {3000, 240, 720, 1455}, .font = reelFont(), .back = rgb(255, 255, 255), .border = true, .align = Qt::AlignHCenter}),
+      Label1(*this, {.caption = "0",
+                     .rect = kReel1,
+                     .font = reelFont(),
+                     .back = rgb(255, 255, 255),
+                     .border = true,
+                     .align = Qt::AlignHCenter}),
+      Label2(*this, {.caption = "0",
+                     .rect = {1920, 240, 720, 1455},
+                     .font = reelFont(),
+                     .back = rgb(255, 255, 255),
+                     .border = true,
+                     .align = Qt::AlignHCenter}),
+      Label3(*this, {.caption = "0",
+                     .rect = {3000, 240, 720, 1455},
+                     .font = reelFont(),
+                     .back = rgb(255, 255, 255),
+                     .border = true,
+                     .align = Qt::AlignHCenter}),
       Command1(*this, {.caption = "停", .rect = {840, 1920, 615, 495}, .visible = false}),
       Command2(*this, {.caption = "停", .rect = {1973, 1920, 615, 495}, .visible = false}),
       Command3(*this, {.caption = "停", .rect = {3053, 1920, 615, 495}, .visible = false}),
@@ -41,11 +58,16 @@ SlotWindow::SlotWindow(Runtime runtime)
       Label7(*this, {.caption = "支払い", .rect = {2483, 3990, 615, 255}}),
       Label5(*this, {.caption = "0", .rect = {3360, 3960, 165, 315}, .font = kNumberFont, .autoSize = true}),
       Label6(*this, {.caption = "所持金", .rect = {2520, 4387, 540, 180}, .autoSize = true}),
-      Label4(*this, {.caption = QString::number(kStartingMoney), .rect = {3240, 4320, 495, 315}, .font = kNumberFont, .autoSize = true}),
+      Label4(*this, {.caption = QString::number(kStartingMoney),
+                     .rect = {3240, 4320, 495, 315},
+                     .font = kNumberFont,
+                     .autoSize = true}),
       Timer1(*this, {.interval = kReelTick}),
       Timer2(*this, {.interval = kReelTick}),
       Timer3(*this, {.interval = kReelTick}),
-      Form2([this] { return new PaytableWindow(Runtime{time(), services()}, this); })
+      Form2([this] {
+          return new PaytableWindow(Runtime{time(), services()}, this);
+      })
 {
     setFocusOrder({&Command1, &Command2, &Command3, &Command4, &Option4, &Option5, &Option1, &Option2, &Option3});
     Command1.onClick = [this] { Command1_Click(); };

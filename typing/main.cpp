@@ -2,7 +2,4 @@
 #include "formkit/app.h"
 #include "typingwindow.h"
 
-int main(int argc, char** argv)
-{
-    return formkit::run<typing::TypingWindow>(argc, argv, QStringLiteral("roded"));
-}
+int main(int argc, char** argv) { return formkit::run<typing::TypingWindow>(argc, argv, QStringLiteral("roded")); }

@@ -10,21 +10,20 @@ namespace {
 // Index 2 had no word of its own: a row that drew it kept its old word or showed
 // an empty caption, and an empty row matches the emptied box. 天気 fills the gap.
 constexpr std::array<const char16_t*, kWordCount> kWords = {
-    u"料理", u"病院", u"天気", u"動物", u"雷", u"運動会", u"日本語", u"中国", u"登山", u"練習",
-    u"新聞", u"冷却", u"焼却", u"東京", u"名古屋", u"大阪", u"国語", u"数学", u"英語", u"社会",
-    u"知識", u"興味", u"能力", u"発展", u"発達", u"静寂", u"流動", u"接触", u"放浪", u"幕末",
-    u"柔軟", u"迷宮", u"動乱", u"虚無", u"幻想", u"悲哀", u"留学", u"希望", u"螺旋", u"稲妻",
-    u"殺陣",
+    u"料理", u"病院", u"天気", u"動物",   u"雷",   u"運動会", u"日本語", u"中国", u"登山", u"練習", u"新聞",
+    u"冷却", u"焼却", u"東京", u"名古屋", u"大阪", u"国語",   u"数学",   u"英語", u"社会", u"知識", u"興味",
+    u"能力", u"発展", u"発達", u"静寂",   u"流動", u"接触",   u"放浪",   u"幕末", u"柔軟", u"迷宮", u"動乱",
+    u"虚無", u"幻想", u"悲哀", u"留学",   u"希望", u"螺旋",   u"稲妻",   u"殺陣",
 };
 
 // How each word of the table is read, in hiragana; a word read in two ways has both.
 constexpr std::array<const char16_t*, kWordCount> kReadings = {
-    u"りょうり", u"びょういん", u"てんき", u"どうぶつ", u"かみなり", u"うんどうかい", u"にほんご にっぽんご",
-    u"ちゅうごく", u"とざん", u"れんしゅう", u"しんぶん", u"れいきゃく", u"しょうきゃく", u"とうきょう",
-    u"なごや", u"おおさか", u"こくご", u"すうがく", u"えいご", u"しゃかい", u"ちしき", u"きょうみ",
-    u"のうりょく", u"はってん", u"はったつ", u"せいじゃく", u"りゅうどう", u"せっしょく", u"ほうろう",
-    u"ばくまつ", u"じゅうなん", u"めいきゅう", u"どうらん", u"きょむ", u"げんそう", u"ひあい", u"りゅうがく",
-    u"きぼう", u"らせん", u"いなずま", u"さつじん たて",
+    u"りょうり",   u"びょういん", u"てんき",     u"どうぶつ",   u"かみなり",   u"うんどうかい",  u"にほんご にっぽんご",
+    u"ちゅうごく", u"とざん",     u"れんしゅう", u"しんぶん",   u"れいきゃく", u"しょうきゃく",  u"とうきょう",
+    u"なごや",     u"おおさか",   u"こくご",     u"すうがく",   u"えいご",     u"しゃかい",      u"ちしき",
+    u"きょうみ",   u"のうりょく", u"はってん",   u"はったつ",   u"せいじゃく", u"りゅうどう",    u"せっしょく",
+    u"ほうろう",   u"ばくまつ",   u"じゅうなん", u"めいきゅう", u"どうらん",   u"きょむ",        u"げんそう",
+    u"ひあい",     u"りゅうがく", u"きぼう",     u"らせん",     u"いなずま",   u"さつじん たて",
 };
 }  // namespace
 
@@ -46,10 +45,7 @@ QString inputMethodOffHint(const QString& switchKey)
     return QStringLiteral("日本語入力がオフです。%1でオンにしてね").arg(how);
 }
 
-int wordIndexFor(float r)
-{
-    return int(std::floor(double(r) * kWordCount));
-}
+int wordIndexFor(float r) { return int(std::floor(double(r) * kWordCount)); }
 
 QString tableWord(int index) { return QString::fromUtf16(kWords.at(std::size_t(index))); }
 

@@ -20,28 +20,50 @@ constexpr FontSpec kHpTitleFont{.points = 20.25, .bold = true, .stretch = 85};
 
 LabelSpec rowSpec(int top)
 {
-    return {.caption = "Label1", .rect = {0, top, 1185, 465}, .font = FontSpec{20.25}, .back = rgb(255, 255, 255),
-            .border = true, .autoSize = true};
+    return {.caption = "Label1",
+            .rect = {0, top, 1185, 465},
+            .font = FontSpec{20.25},
+            .back = rgb(255, 255, 255),
+            .border = true,
+            .autoSize = true};
 }
 
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
-    : Form(runtime, {.caption = "roded", .clientWidth = 10245, .clientHeight = 4785, .back = rgb(128, 128, 128),
+    : Form(runtime, {.caption = "roded",
+                     .clientWidth = 10245,
+                     .clientHeight = 4785,
+                     .back = rgb(128, 128, 128),
                      .maximizeBox = false}),
       Picture1(*this, {.rect = {0, -120, 10215, 3615}, .back = rgb(192, 192, 192)}),
-      Label1{{{Picture1, rowSpec(360)}, {Picture1, rowSpec(1080)}, {Picture1, rowSpec(1800)}, {Picture1, rowSpec(2520)}}},
-      Label4(*this, {.caption = "Hp", .rect = {120, 3600, 495, 405}, .font = kHpTitleFont,
-                     .back = rgb(128, 128, 128), .autoSize = true, .visible = false}),
-      hp(*this, {.caption = QString::fromUtf16(u"↓\u201Dスタート\u201Dっていれてね"), .rect = {600, 3600, 4125, 360},
-                 .font = FontSpec{18, true}, .back = rgb(128, 128, 128), .fore = rgb(255, 255, 0), .autoSize = true}),
-      Label2(*this, {.caption = "すこあ", .rect = {9120, 3600, 660, 225}, .font = FontSpec{11.25, true},
-                     .back = rgb(128, 128, 128), .fore = rgb(0, 0, 255), .autoSize = true}),
-      Label3(*this, {.caption = "0", .rect = {8520, 3840, 1455, 375}, .font = FontSpec{18}, .back = rgb(255, 255, 255),
+      Label1{
+          {{Picture1, rowSpec(360)}, {Picture1, rowSpec(1080)}, {Picture1, rowSpec(1800)}, {Picture1, rowSpec(2520)}}},
+      Label4(*this, {.caption = "Hp",
+                     .rect = {120, 3600, 495, 405},
+                     .font = kHpTitleFont,
+                     .back = rgb(128, 128, 128),
+                     .autoSize = true,
+                     .visible = false}),
+      hp(*this, {.caption = QString::fromUtf16(u"↓\u201Dスタート\u201Dっていれてね"),
+                 .rect = {600, 3600, 4125, 360},
+                 .font = FontSpec{18, true},
+                 .back = rgb(128, 128, 128),
+                 .fore = rgb(255, 255, 0),
+                 .autoSize = true}),
+      Label2(*this, {.caption = "すこあ",
+                     .rect = {9120, 3600, 660, 225},
+                     .font = FontSpec{11.25, true},
+                     .back = rgb(128, 128, 128),
+                     .fore = rgb(0, 0, 255),
+                     .autoSize = true}),
+      Label3(*this, {.caption = "0",
+                     .rect = {8520, 3840, 1455, 375},
+                     .font = FontSpec{18},
+                     .back = rgb(255, 255, 255),
                      .align = Qt::AlignRight}),
-      Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75},
-                     .maxLength = kBoxLength}),
+      Text1(*this, {.text = "Text1", .rect = {600, 4080, 6135, 480}, .font = FontSpec{21.75}, .maxLength = kBoxLength}),
       Timer1(*this, {.interval = kRowTick})
 {
     setFocusOrder({&Text1, &Picture1});

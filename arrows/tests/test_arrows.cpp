@@ -246,6 +246,7 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("level");
+        // clang-format off
         QTest::newRow("empty") << "" << "0";
         QTest::newRow("05") << "05" << "5";
         QTest::newRow("+7") << "+7" << "7";
@@ -254,6 +255,7 @@ private slots:
         QTest::newRow(".5") << ".5" << "0.5";
         QTest::newRow("9.") << "9." << "9";
         QTest::newRow("-3") << "-3" << "-3";
+        // clang-format on
     }
     void startReadsTheLevelLeniently()
     {
@@ -389,11 +391,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("level");
         QTest::addColumn<int>("nextTurn");
+        // clang-format off
         QTest::newRow("correct") << "correct" << "Next!" << "2" << 6;
         QTest::newRow("wrong") << "wrong" << "Miss!" << "1" << 5;
         QTest::newRow("empty") << "empty" << "Miss!" << "1" << 5;
         QTest::newRow("prefix") << "prefix" << "Miss!" << "1" << 5;
         QTest::newRow("overlong") << "overlong" << "Miss!" << "1" << 5;
+        // clang-format on
     }
     void spaceBarJudgesTheAnswer()
     {
@@ -493,10 +497,15 @@ private slots:
         g.press(Qt::Key_Space);
         QCOMPARE(g.w.lv.caption(), QString("2"));
         const auto state = [&g] {
-            return QStringList{g.w.lv.caption(), g.sequence(), g.w.nyuryoku.caption(),
-                               QString::number(g.w.Timer1.enabled()), QString::number(g.w.Timer2.enabled()),
-                               QString::number(g.w.Timer3.enabled()), QString::number(g.w.inputOpen),
-                               QString::number(g.w.hideTicks), QString::number(g.w.title.visible()),
+            return QStringList{g.w.lv.caption(),
+                               g.sequence(),
+                               g.w.nyuryoku.caption(),
+                               QString::number(g.w.Timer1.enabled()),
+                               QString::number(g.w.Timer2.enabled()),
+                               QString::number(g.w.Timer3.enabled()),
+                               QString::number(g.w.inputOpen),
+                               QString::number(g.w.hideTicks),
+                               QString::number(g.w.title.visible()),
                                QString::number(g.w.Text1.visible())};
         };
         // While arrows come, in the hide delay, and with the answer open.
@@ -569,7 +578,8 @@ private slots:
         row.setCaption(QString(arrows, kUp[0]));
         QImage image = row.widget()->grab().toImage();
         for (int i = 0; i < arrows; ++i)
-            QVERIFY2(inkHeight(image, onImage(row.cellRect(i), scale), ground) >= minHeight * scale, qPrintable(QString::number(i)));
+            QVERIFY2(inkHeight(image, onImage(row.cellRect(i), scale), ground) >= minHeight * scale,
+                     qPrintable(QString::number(i)));
         QString wide;
         for (int i = 0; i < arrows; ++i)
             wide += (i % 2 ? kLeft : kRight);
@@ -618,7 +628,8 @@ private slots:
         const auto inkOf = [&](const QString& shown) {
             g.w.lv.setCaption(shown);
             const QImage image = g.w.centralWidget()->grab().toImage();
-            const QRect area = onImage(toPixels(g.w.lvlabel.rect()).united(toPixels(g.w.lv.rect())), image.devicePixelRatio());
+            const QRect area =
+                onImage(toPixels(g.w.lvlabel.rect()).united(toPixels(g.w.lv.rect())), image.devicePixelRatio());
             QRect lvInk, levelInk;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
@@ -638,11 +649,17 @@ private slots:
         const QRect box = onImage(toPixels(g.w.lv.rect()), scale);
         // Whole inside its box, clear of "Lv.", standing on the same baseline.
         QVERIFY2(box.adjusted(scale, 0, -scale, 0).contains(levelInk), qPrintable(level));
-        QVERIFY2(levelInk.left() > lvInk.right() + scale, qPrintable(QString("%1 %2").arg(levelInk.left()).arg(lvInk.right())));
+        QVERIFY2(levelInk.left() > lvInk.right() + scale,
+                 qPrintable(QString("%1 %2").arg(levelInk.left()).arg(lvInk.right())));
         QVERIFY(std::abs(levelInk.bottom() - lvInk.bottom()) <= scale || !fullHeight);
         if (fullHeight)
-            QVERIFY2(std::abs(levelInk.top() - one.top()) <= scale && std::abs(levelInk.bottom() - one.bottom()) <= scale,
-                     qPrintable(QString("%1..%2 for %3..%4").arg(levelInk.top()).arg(levelInk.bottom()).arg(one.top()).arg(one.bottom())));
+            QVERIFY2(std::abs(levelInk.top() - one.top()) <= scale &&
+                         std::abs(levelInk.bottom() - one.bottom()) <= scale,
+                     qPrintable(QString("%1..%2 for %3..%4")
+                                    .arg(levelInk.top())
+                                    .arg(levelInk.bottom())
+                                    .arg(one.top())
+                                    .arg(one.bottom())));
     }
 
     void arrowLayoutFollowsItsTable_data()

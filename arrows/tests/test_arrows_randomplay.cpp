@@ -25,12 +25,28 @@ const Qt::Key kArrowKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_L
 
 // The keys dido reads, with and without modifiers, and keys it does not.
 const KeyPress kKeys[] = {
-    {Qt::Key_S, {}},         {Qt::Key_S, Qt::ShiftModifier}, {Qt::Key_Space, {}},  {Qt::Key_Space, {}},
-    {Qt::Key_Up, {}},        {Qt::Key_Down, {}},             {Qt::Key_Right, {}},  {Qt::Key_Left, {}},
-    {Qt::Key_Up, Qt::ShiftModifier},  {Qt::Key_Left, Qt::ControlModifier},         {Qt::Key_1, {}},
-    {Qt::Key_9, {}},         {Qt::Key_Minus, {}},            {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},
-    {Qt::Key_Return, {}},    {Qt::Key_Escape, {}},           {Qt::Key_Tab, {}},    {Qt::Key_A, {}},
-    {Qt::Key_F1, {}},        {Qt::Key_Home, {}},             {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_S, {}},
+    {Qt::Key_S, Qt::ShiftModifier},
+    {Qt::Key_Space, {}},
+    {Qt::Key_Space, {}},
+    {Qt::Key_Up, {}},
+    {Qt::Key_Down, {}},
+    {Qt::Key_Right, {}},
+    {Qt::Key_Left, {}},
+    {Qt::Key_Up, Qt::ShiftModifier},
+    {Qt::Key_Left, Qt::ControlModifier},
+    {Qt::Key_1, {}},
+    {Qt::Key_9, {}},
+    {Qt::Key_Minus, {}},
+    {Qt::Key_Backspace, {}},
+    {Qt::Key_Delete, {}},
+    {Qt::Key_Return, {}},
+    {Qt::Key_Escape, {}},
+    {Qt::Key_Tab, {}},
+    {Qt::Key_A, {}},
+    {Qt::Key_F1, {}},
+    {Qt::Key_Home, {}},
+    {Qt::Key_A, Qt::ControlModifier},
 };
 const int kAdvances[] = {1, 7, 50, 300, 999, 1000, 1000, 1000, 2000, 3000, 5000};
 const int kLevels[] = {0, 1, 1, 1, 2, 3, 5, -3, -9, 99};
@@ -92,7 +108,9 @@ QString name(const Action& a)
     case Compose:
         return QStringLiteral("compose \"%1\", then %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
     case Key:
-        return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
+        return QStringLiteral("key %1 modifiers %2")
+            .arg(int(kKeys[a.a].key), 0, 16)
+            .arg(int(kKeys[a.a].modifiers), 0, 16);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
     case Answer: return QStringLiteral("type %1%2").arg(answers[a.a]).arg(a.b ? " and press space" : "");
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
@@ -134,8 +152,8 @@ struct Game : GameFixture<ArrowWindow> {
 
     void act(const Action& a)
     {
-        Control* controls[] = {&w.Text1, &w.lvlabel, &w.Label1, &w.title, &w.lv, &w.nyuryoku, &w.yajirusi,
-                               &w.Text1, &w.title};
+        Control* controls[] = {&w.Text1,    &w.lvlabel,  &w.Label1, &w.title, &w.lv,
+                               &w.nyuryoku, &w.yajirusi, &w.Text1,  &w.title};
         QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
         if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
             composition.end(focused);
@@ -173,8 +191,8 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
     static Snapshot of(const ArrowWindow& w)
     {
-        return {w.yajirusi.caption(), w.nyuryoku.caption(), w.lv.caption(), w.hideTicks, w.colourStep,
-                w.inputOpen, w.Timer1.enabled(), w.Timer2.enabled(), w.Timer3.enabled()};
+        return {w.yajirusi.caption(), w.nyuryoku.caption(), w.lv.caption(),     w.hideTicks,       w.colourStep,
+                w.inputOpen,          w.Timer1.enabled(),   w.Timer2.enabled(), w.Timer3.enabled()};
     }
 };
 
@@ -190,7 +208,9 @@ public:
             }
             if (w.Timer1.enabled() || w.Timer2.enabled() || w.Timer3.enabled() || this->g.rt.clock.running() != 0) {
                 duringMessage = QStringLiteral("timers %1%2%3 enabled, %4 running during the judgement's message")
-                                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled())
+                                    .arg(w.Timer1.enabled())
+                                    .arg(w.Timer2.enabled())
+                                    .arg(w.Timer3.enabled())
                                     .arg(this->g.rt.clock.running());
                 messageUp = false;
                 return;
@@ -233,21 +253,32 @@ public:
             // The title screen: only the animation runs, one colour step a screen refresh.
             const std::int64_t ticks = now / kDrawPaceMs;
             const int step = ticks == 0 ? 0 : int((ticks - 1) % 50 + 1) * 5;
-            if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible()
-                || !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || box.size() > 2)
+            if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible() ||
+                !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || box.size() > 2)
                 return QStringLiteral("title screen: timers %1%2%3, answer open %4, level shown %5, box shown %6 "
                                       "with \"%7\", rows \"%8\" \"%9\"")
-                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(w.inputOpen)
-                    .arg(w.lv.visible()).arg(w.Text1.visible()).arg(box.left(20)).arg(sequence).arg(answer);
+                    .arg(w.Timer1.enabled())
+                    .arg(w.Timer2.enabled())
+                    .arg(w.Timer3.enabled())
+                    .arg(w.inputOpen)
+                    .arg(w.lv.visible())
+                    .arg(w.Text1.visible())
+                    .arg(box.left(20))
+                    .arg(sequence)
+                    .arg(answer);
             if (w.colourStep != step || (step && w.title.foreColor() != QColor(step, step, 255 - step)))
                 return QStringLiteral("title colour step %1 at %2 ms").arg(w.colourStep).arg(now);
             return std::nullopt;
         }
-        if (w.Timer3.enabled() || w.title.visible() || w.Text1.visible() || !w.lv.visible() || !w.yajirusi.visible()
-            || !w.nyuryoku.visible())
+        if (w.Timer3.enabled() || w.title.visible() || w.Text1.visible() || !w.lv.visible() || !w.yajirusi.visible() ||
+            !w.nyuryoku.visible())
             return QStringLiteral("play screen: title timer %1, title %2, box %3, level %4, rows %5%6 shown")
-                .arg(w.Timer3.enabled()).arg(w.title.visible()).arg(w.Text1.visible()).arg(w.lv.visible())
-                .arg(w.yajirusi.visible()).arg(w.nyuryoku.visible());
+                .arg(w.Timer3.enabled())
+                .arg(w.title.visible())
+                .arg(w.Text1.visible())
+                .arg(w.lv.visible())
+                .arg(w.yajirusi.visible())
+                .arg(w.nyuryoku.visible());
 
         // The judgement: one message per space bar in the recall phase, the level up by one for Next!.
         const QStringList& messages = g.rt.services.messages;
@@ -257,15 +288,20 @@ public:
         if (judged == 1) {
             // Judged as the rows stood when the message came up.
             const QString due = judgedAnswer == judgedSequence ? QStringLiteral("Next!") : QStringLiteral("Miss!");
-            if (!lastInputOpen || messages.last() != due || judgedSequence != lastSequence
-                || !judgedAnswer.startsWith(lastAnswer))
-                return QStringLiteral("\"%1\" for \"%2\" against \"%3\"").arg(messages.last()).arg(judgedAnswer).arg(judgedSequence);
+            if (!lastInputOpen || messages.last() != due || judgedSequence != lastSequence ||
+                !judgedAnswer.startsWith(lastAnswer))
+                return QStringLiteral("\"%1\" for \"%2\" against \"%3\"")
+                    .arg(messages.last())
+                    .arg(judgedAnswer)
+                    .arg(judgedSequence);
             if (due == QStringLiteral("Next!"))
                 level += 1;
             turnStart = now;
             judgedOnce = true;
         } else if (answer != lastAnswer && (!lastInputOpen || !answer.startsWith(lastAnswer))) {
-            return QStringLiteral("the answer went from \"%1\" to \"%2\" outside the recall").arg(lastAnswer).arg(answer);
+            return QStringLiteral("the answer went from \"%1\" to \"%2\" outside the recall")
+                .arg(lastAnswer)
+                .arg(answer);
         }
         seenMessages = messages.size();
         if (w.lv.caption() != numberText(level))
@@ -281,7 +317,10 @@ public:
         const Phase due = showing ? Phase::Showing : hiding ? Phase::HideDelay : Phase::Answering;
         if (w.phase() != due || g.rt.clock.running() != (recall ? 0 : 1))
             return QStringLiteral("%1 ms into a turn of %2 arrows: phase %3, %4 timers running")
-                .arg(since).arg(length).arg(int(w.phase())).arg(g.rt.clock.running());
+                .arg(since)
+                .arg(length)
+                .arg(int(w.phase()))
+                .arg(g.rt.clock.running());
         if (sequence.size() != (showing ? since / 1000 : length))
             return QStringLiteral("%1 arrows %2 ms into a turn of %3").arg(sequence.size()).arg(since).arg(length);
         if (!recall && !answer.isEmpty())
@@ -289,7 +328,9 @@ public:
         const QColor hidden = recall ? w.yajirusi.foreColor() : QColor(255, 255, 255);
         const QColor answerBack = recall ? QColor(255, 255, 255) : judgedOnce ? QColor(0, 0, 0) : QColor(192, 192, 192);
         if (w.yajirusi.backColor() != hidden || w.nyuryoku.backColor() != answerBack)
-            return QStringLiteral("rows coloured %1 and %2").arg(w.yajirusi.backColor().name()).arg(w.nyuryoku.backColor().name());
+            return QStringLiteral("rows coloured %1 and %2")
+                .arg(w.yajirusi.backColor().name())
+                .arg(w.nyuryoku.backColor().name());
         lastAnswer = answer;
         lastSequence = sequence;
         lastInputOpen = w.phase() == Phase::Answering;

@@ -10,13 +10,15 @@ using Window = slot::SlotWindow;
 
 int main(int argc, char** argv)
 {
-    return bench::runGame<Window>(argc, argv, QStringLiteral("Pelkora"), {
-        {QStringLiteral("ready"), [](Window&, auto ready) { ready(); }},
-        {QStringLiteral("spin"), [](Window& w, auto ready) {
-             bench::click(w.Command4.widget());
-             if (!w.Timer1.enabled() || !w.Timer2.enabled() || !w.Timer3.enabled())
-                 bench::report("error", QStringLiteral("the reels did not start"));
-             ready();
-         }},
-    });
+    return bench::runGame<Window>(argc, argv, QStringLiteral("Pelkora"),
+                                  {
+                                      {QStringLiteral("ready"), [](Window&, auto ready) { ready(); }},
+                                      {QStringLiteral("spin"),
+                                       [](Window& w, auto ready) {
+                                           bench::click(w.Command4.widget());
+                                           if (!w.Timer1.enabled() || !w.Timer2.enabled() || !w.Timer3.enabled())
+                                               bench::report("error", QStringLiteral("the reels did not start"));
+                                           ready();
+                                       }},
+                                  });
 }

@@ -11,13 +11,15 @@ using Window = swatter::SwatterWindow;
 
 int main(int argc, char** argv)
 {
-    return bench::runGame<Window>(argc, argv, QStringLiteral("dozi"), {
-        {QStringLiteral("between"), [](Window&, auto ready) { ready(); }},
-        {QStringLiteral("game"), [](Window& w, auto ready) {
-             bench::click(w.Command1.widget());
-             if (!w.Timer4.enabled())
-                 bench::report("error", QStringLiteral("the game did not start"));
-             ready();
-         }},
-    });
+    return bench::runGame<Window>(argc, argv, QStringLiteral("dozi"),
+                                  {
+                                      {QStringLiteral("between"), [](Window&, auto ready) { ready(); }},
+                                      {QStringLiteral("game"),
+                                       [](Window& w, auto ready) {
+                                           bench::click(w.Command1.widget());
+                                           if (!w.Timer4.enabled())
+                                               bench::report("error", QStringLiteral("the game did not start"));
+                                           ready();
+                                       }},
+                                  });
 }

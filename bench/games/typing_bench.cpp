@@ -38,7 +38,9 @@ void playAlong(Window& w)
                 ++*words;
                 const int fastest = *std::max_element(w.rowSpeed.begin(), w.rowSpeed.end());
                 bench::report("note", QStringLiteral("%1 words typed, fastest row %2 twips a tick, %3 lives left")
-                                          .arg(*words).arg(fastest).arg(w.lifeCount));
+                                          .arg(*words)
+                                          .arg(fastest)
+                                          .arg(w.lifeCount));
             });
             break;
         }
@@ -48,14 +50,17 @@ void playAlong(Window& w)
 
 int main(int argc, char** argv)
 {
-    return bench::runGame<Window>(argc, argv, QStringLiteral("roded"), {
-        {QStringLiteral("waiting"), [](Window&, auto ready) { ready(); }},
-        {QStringLiteral("play"), [](Window& w, auto ready) {
-             bench::commitText(w.Text1.lineEdit(), QStringLiteral("スタート"));
-             if (!w.Timer1.enabled())
-                 bench::report("error", QStringLiteral("the start word did not start the game"));
-             playAlong(w);
-             ready();
-         }},
-    });
+    return bench::runGame<Window>(argc, argv, QStringLiteral("roded"),
+                                  {
+                                      {QStringLiteral("waiting"), [](Window&, auto ready) { ready(); }},
+                                      {QStringLiteral("play"),
+                                       [](Window& w, auto ready) {
+                                           bench::commitText(w.Text1.lineEdit(), QStringLiteral("スタート"));
+                                           if (!w.Timer1.enabled())
+                                               bench::report("error",
+                                                             QStringLiteral("the start word did not start the game"));
+                                           playAlong(w);
+                                           ready();
+                                       }},
+                                  });
 }

@@ -9,16 +9,16 @@
 namespace runner {
 
 struct BusyState {
-    std::string name;   ///< the bench program's state
+    std::string name;  ///< the bench program's state
     std::string label;  ///< as the table shows it
-    double cpuTarget;   ///< % of one core, program and X server together
+    double cpuTarget;  ///< % of one core, program and X server together
 };
 
 struct Game {
     std::string name;
     std::string folder;
     std::vector<BusyState> busy;
-    std::string idle;       ///< state with no timer enabled; empty when the game has none to measure
+    std::string idle;  ///< state with no timer enabled; empty when the game has none to measure
     std::string idleLabel;
 };
 
@@ -28,7 +28,11 @@ inline const std::vector<Game>& games()
         {"Pelkora", "slot", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
         {"roded", "typing", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
         {"dozi", "swatter", {{"game", "during a game", 3.0}}, "between", "between games"},
-        {"dido", "arrows", {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
+        {"dido",
+         "arrows",
+         {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}},
+         "",
+         ""},
     };
     return all;
 }
@@ -37,15 +41,15 @@ inline const std::vector<Game>& games()
 inline const std::vector<int> kIntervals = {1, 10, 65, 800, 1000, 1200};
 
 struct Platform {
-    std::string name;   ///< QT_QPA_PLATFORM
+    std::string name;  ///< QT_QPA_PLATFORM
     std::string label;
     bool xvfb;
 };
 inline const std::vector<Platform> kPlatforms = {{"xcb", "Xvfb", true}, {"offscreen", "offscreen", false}};
 
-constexpr double kStartupRatio = 1.10;   ///< first frame and whole run, times the bare Qt window
-constexpr double kMemoryRatio = 1.05;    ///< peak memory at start-up, times the bare Qt window
-constexpr double kDriftLimit = 0.001;    ///< for intervals of 10 ms and longer
-constexpr double kEarlyLimitMs = 1.0;    ///< no tick earlier than this before it is due
+constexpr double kStartupRatio = 1.10;  ///< first frame and whole run, times the bare Qt window
+constexpr double kMemoryRatio = 1.05;  ///< peak memory at start-up, times the bare Qt window
+constexpr double kDriftLimit = 0.001;  ///< for intervals of 10 ms and longer
+constexpr double kEarlyLimitMs = 1.0;  ///< no tick earlier than this before it is due
 
 }  // namespace runner

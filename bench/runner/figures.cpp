@@ -111,7 +111,7 @@ std::string Figures::render(const std::string& machine, const std::string& date,
     out << "### Timer accuracy (formkit's time source, precise timers, " << s.timerSeconds
         << " s each, all at once)\n\n";
     Table timerTable({"interval ms", "platform", "ticks", "mean period ms", "p99 gap ms", "longest gap ms",
-                 "shortest gap ms", "earliest tick ms", "drift", "target"});
+                      "shortest gap ms", "earliest tick ms", "drift", "target"});
     for (const TimerResult& t : timers) {
         const std::string name = std::to_string(t.interval) + " ms timer, " + t.platform;
         if (!t.ok) {
@@ -131,8 +131,8 @@ std::string Figures::render(const std::string& machine, const std::string& date,
             gap += (gap.empty() ? "" : ", ") + std::string("drift ") + fixed((drift - 1.0) * 100.0, 3) + " %";
         const std::string target = v.check(!early && !drifts, name + ": " + gap);
         timerTable.add({std::to_string(t.interval), t.platform, std::to_string(x.at("ticks")), ms3(x.at("mean_us")),
-                   ms3(x.at("p99_us")), ms3(x.at("max_us")), ms3(x.at("min_us")), fixed(earliestMs, 3),
-                   fixed(drift, 5) + (t.interval < 10 ? " (no target)" : ""), target});
+                        ms3(x.at("p99_us")), ms3(x.at("max_us")), ms3(x.at("min_us")), fixed(earliestMs, 3),
+                        fixed(drift, 5) + (t.interval < 10 ? " (no target)" : ""), target});
     }
     out << timerTable.markdown() << "\n"
         << "Earliest tick: the least of (tick time − due time), the k-th tick being due k intervals after the start; "
@@ -141,19 +141,21 @@ std::string Figures::render(const std::string& machine, const std::string& date,
     // ---------------------------------------------------------------- CPU
     out << "### CPU of the busiest states (" << s.cpuSeconds << " s each, one at a time, % of one core)\n\n";
     Table cpuTable({"game", "state", "platform", "program %", "X server %", "together %", "target", "verdict",
-               "peak RSS MiB", "note"});
+                    "peak RSS MiB", "note"});
     for (const CpuResult& c : cpu) {
         const double total = c.programPercent + c.serverPercent;
         const std::string name = c.game + " " + c.state + ", " + c.platform;
         if (!c.ok) {
-            cpuTable.add({c.game, c.state, c.platform, "failed", "", "", "≤ " + fixed(c.target, 0) + " %", "MISS", "", c.note});
+            cpuTable.add(
+                {c.game, c.state, c.platform, "failed", "", "", "≤ " + fixed(c.target, 0) + " %", "MISS", "", c.note});
             v.missed.push_back(name + ": " + c.note);
             continue;
         }
         const std::string verdict = v.check(total <= c.target, name + ": " + fixed(total, 1) + " % of a core, target " +
                                                                    fixed(c.target, 0) + " %");
-        cpuTable.add({c.game, c.state, c.platform, fixed(c.programPercent, 2), c.platform == "offscreen" ? "–" : fixed(c.serverPercent, 2),
-                 fixed(total, 2), "≤ " + fixed(c.target, 0) + " %", verdict, fixed(c.peakMiB, 1), c.note});
+        cpuTable.add({c.game, c.state, c.platform, fixed(c.programPercent, 2),
+                      c.platform == "offscreen" ? "–" : fixed(c.serverPercent, 2), fixed(total, 2),
+                      "≤ " + fixed(c.target, 0) + " %", verdict, fixed(c.peakMiB, 1), c.note});
     }
     out << cpuTable.markdown() << "\n";
 
@@ -170,8 +172,8 @@ std::string Figures::render(const std::string& machine, const std::string& date,
             continue;
         }
         const bool ok = i.wakeupsPerSecond == 0 && i.cpuPercent == 0;
-        const std::string verdict =
-            v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " + fixed(i.cpuPercent, 2) + " % CPU");
+        const std::string verdict = v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " +
+                                                    fixed(i.cpuPercent, 2) + " % CPU");
         idleTable.add({i.game, i.state, i.platform, std::to_string(i.settleWakeups), fixed(i.wakeupsPerSecond, 1),
                        fixed(i.cpuPercent, 2), verdict, ""});
     }

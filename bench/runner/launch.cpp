@@ -9,11 +9,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <sched.h>
+#include <sstream>
 #include <stdexcept>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +29,7 @@ long long nowNs()
 void sleepMs(long long ms)
 {
     timespec ts{time_t(ms / 1000), long((ms % 1000) * 1000000)};
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
 }
 
 // ---------------------------------------------------------------- Child
@@ -210,9 +209,9 @@ Child::Exit Child::stop()
 
 Xvfb::Xvfb(const std::string& log, int cpu)
 {
-    child_ = Child::spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                           "-noreset"},
-                          {"PATH=/usr/bin:/bin"}, log, cpu);
+    child_ = Child::spawn(
+        {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+        {"PATH=/usr/bin:/bin"}, log, cpu);
     // Xvfb writes its display number, a bare line, once it takes connections.
     const long long deadline = nowNs() + 10'000'000'000LL;
     while (child_.lines().empty() && child_.running() && nowNs() < deadline)

@@ -20,8 +20,8 @@ class Child {
 public:
     /// Starts argv[0] with exactly the given environment, on the given processor if
     /// cpu >= 0; stdout and stderr go to log. startNs is read just before the fork.
-    static Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
-                       int cpu = -1);
+    static Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& log, int cpu = -1);
     Child() = default;
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
@@ -42,10 +42,10 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
 
     struct Exit {
-        bool exited = false;     ///< false: still running when the time was up
-        int status = -1;         ///< as from waitpid
-        long long endNs = 0;     ///< when its exit was seen
-        long maxRssKb = 0;       ///< peak resident set over its life
+        bool exited = false;  ///< false: still running when the time was up
+        int status = -1;  ///< as from waitpid
+        long long endNs = 0;  ///< when its exit was seen
+        long maxRssKb = 0;  ///< peak resident set over its life
     };
     /// Waits for the program to end by itself.
     Exit wait(int timeoutMs);

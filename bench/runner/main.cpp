@@ -74,8 +74,8 @@ Options parse(int argc, char** argv)
             o.platform = value;
         else if (arg == "--runs")
             o.setup.runs = std::stoi(value);
-        else if (arg == "--seconds" &&
-                 std::sscanf(value.c_str(), "%d,%d,%d", &o.setup.cpuSeconds, &o.setup.timerSeconds, &o.setup.idleSeconds) == 3)
+        else if (arg == "--seconds" && std::sscanf(value.c_str(), "%d,%d,%d", &o.setup.cpuSeconds,
+                                                   &o.setup.timerSeconds, &o.setup.idleSeconds) == 3)
             continue;
         else
             usage();
@@ -107,8 +107,8 @@ int compare(const Setup& s, const std::vector<std::string>& programs, const std:
         if (x.frameMs.empty())
             break;
         t.add({programs[k], fixed(median(x.frameMs), 2), fixed(medianRatio(x.frameMs, first.frameMs), 3),
-               fixed(median(x.exitMs), 2), fixed(medianRatio(x.exitMs, first.exitMs), 3),
-               fixed(median(x.rssMiB), 2), fixed(medianRatio(x.rssMiB, first.rssMiB), 3)});
+               fixed(median(x.exitMs), 2), fixed(medianRatio(x.exitMs, first.exitMs), 3), fixed(median(x.rssMiB), 2),
+               fixed(medianRatio(x.rssMiB, first.rssMiB), 3)});
     }
     std::cout << p->label << ", " << r.starts.front().frameMs.size() << " rounds (" << r.failures << " failed)\n"
               << t.markdown();
@@ -184,7 +184,8 @@ int main(int argc, char** argv)
             for (const BusyState& b : g->busy) {
                 if (!part("cpu"))
                     break;
-                step("CPU of " + g->name + ", " + b.label + ", " + p.label + " (" + std::to_string(s.cpuSeconds) + " s)");
+                step("CPU of " + g->name + ", " + b.label + ", " + p.label + " (" + std::to_string(s.cpuSeconds) +
+                     " s)");
                 f.cpu.push_back(measureCpu(s, *g, b, p));
             }
 

@@ -16,7 +16,8 @@ std::vector<std::string> Setup::env(const Platform& p, const std::string& displa
 {
     const char* home = std::getenv("HOME");
     std::vector<std::string> e = {"PATH=/usr/bin:/bin", std::string("HOME=") + (home ? home : "/root"),
-                                  "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + runtimeDir, "BENCH_REPORT_FD=3", "QT_QPA_PLATFORM=" + p.name};
+                                  "LANG=C.UTF-8",       "XDG_RUNTIME_DIR=" + runtimeDir,
+                                  "BENCH_REPORT_FD=3",  "QT_QPA_PLATFORM=" + p.name};
     if (p.xvfb)
         e.push_back("DISPLAY=" + display);
     return e;
@@ -43,8 +44,8 @@ Start startOnce(const Setup& s, const std::string& program, const Platform& p, c
 {
     Start r;
     const std::string name = program.substr(program.rfind('/') + 1);  // npos + 1 is 0
-    Child c = Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + name),
-                           s.cpus.program);
+    Child c =
+        Child::spawn({s.program(program), "startup"}, s.env(p, display), s.log("startup-" + name), s.cpus.program);
     const auto frame = c.waitFor("frame", 30000);
     const Child::Exit e = c.wait(30000);
     if (!frame || !e.exited || !WIFEXITED(e.status) || WEXITSTATUS(e.status) != 0)
@@ -56,7 +57,8 @@ Start startOnce(const Setup& s, const std::string& program, const Platform& p, c
     for (const std::string& line : c.lines()) {
         const size_t blank = line.find(' ');
         if (line.rfind("at_", 0) == 0 && blank != std::string::npos)
-            r.marksMs.push_back({line.substr(3, blank - 3), double(std::stoll(line.substr(blank + 1)) - c.startNs()) / 1e6});
+            r.marksMs.push_back(
+                {line.substr(3, blank - 3), double(std::stoll(line.substr(blank + 1)) - c.startNs()) / 1e6});
     }
     return r;
 }
@@ -103,8 +105,8 @@ Rounds measureRounds(const Setup& s, const std::vector<std::string>& programs, c
 
 StartupSeries measureStartup(const Setup& s, const Game& g, const Platform& p)
 {
-    const Rounds r = measureRounds(s, {"bare", "baseline", g.name}, p,
-                                   s.logDir + "/startup-" + g.name + "-" + p.name + ".tsv");
+    const Rounds r =
+        measureRounds(s, {"bare", "baseline", g.name}, p, s.logDir + "/startup-" + g.name + "-" + p.name + ".tsv");
     return {g.name, p.label, r.starts[0], r.starts[1], r.starts[2], r.failures};
 }
 
@@ -116,9 +118,9 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
     for (const Platform& p : kPlatforms) {
         for (int interval : kIntervals) {
             timers.push_back({p.label, interval});
-            timerChildren.push_back(std::make_unique<Child>(Child::spawn(
-                {s.program("timers"), std::to_string(interval), std::to_string(s.timerSeconds * 1000)},
-                s.env(p, x.display()), s.log("timers-" + p.name + "-" + std::to_string(interval)))));
+            timerChildren.push_back(std::make_unique<Child>(
+                Child::spawn({s.program("timers"), std::to_string(interval), std::to_string(s.timerSeconds * 1000)},
+                             s.env(p, x.display()), s.log("timers-" + p.name + "-" + std::to_string(interval)))));
         }
     }
 
@@ -173,7 +175,8 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
         Child& c = *timerChildren[i];
         c.waitFor("done", (s.timerSeconds + 30) * 1000);
         c.wait(5000);
-        for (const char* key : {"ticks", "elapsed_us", "mean_us", "p99_us", "max_us", "min_us", "earliest_us", "drift_ppm"})
+        for (const char* key :
+             {"ticks", "elapsed_us", "mean_us", "p99_us", "max_us", "min_us", "earliest_us", "drift_ppm"})
             if (auto v = c.value(key))
                 timers[i].values[key] = std::stoll(*v);
         timers[i].ok = c.value("done").has_value();

@@ -16,7 +16,7 @@ struct Setup {
     std::string binDir;
     std::string logDir;
     std::string runtimeDir;  ///< XDG_RUNTIME_DIR of the programs
-    int runs = 20;           ///< start-ups of each program, alternating with the baseline
+    int runs = 20;  ///< start-ups of each program, alternating with the baseline
     int warmups = 5;
     int timerSeconds = 30;
     int idleSeconds = 10;
@@ -47,7 +47,7 @@ struct Starts {
 struct Rounds {
     std::vector<std::string> programs;
     std::vector<Starts> starts;  ///< one per program, rounds in which every program started cleanly
-    int failures = 0;            ///< rounds left out because a program failed
+    int failures = 0;  ///< rounds left out because a program failed
 };
 
 struct StartupSeries {
@@ -81,7 +81,7 @@ struct CpuResult {
     double peakMiB = 0;
     double target = 0;
     bool ok = false;
-    std::string note;          ///< what the driver reported, or what went wrong
+    std::string note;  ///< what the driver reported, or what went wrong
 };
 
 /// Starts the programs in turn, after warm-up rounds, one X server for the whole series.

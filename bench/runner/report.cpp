@@ -12,10 +12,14 @@ namespace {
 // letters used here (dashes, ×, ≤) take one.
 size_t columns(const std::string& s)
 {
-    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string pad(const std::string& s, size_t width) { return s + std::string(width - std::min(width, columns(s)), ' '); }
+std::string pad(const std::string& s, size_t width)
+{
+    return s + std::string(width - std::min(width, columns(s)), ' ');
+}
 }  // namespace
 
 std::string Table::markdown() const

@@ -81,7 +81,8 @@ bool Probe::eventFilter(QObject* watched, QEvent* event)
             qApp->removeEventFilter(this);
             // Queued: runs once the repaint that holds this paint event has been
             // flushed to the window system, so the frame is out.
-            QMetaObject::invokeMethod(this, [this] { framePainted(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { framePainted(); }, Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -93,8 +94,9 @@ void Probe::framePainted()
     if (mode_ == QLatin1String("startup")) {
         // The first time the event loop has nothing left to do, the program ends.
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { QCoreApplication::quit(); },
-                Qt::SingleShotConnection);
+        connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { QCoreApplication::quit(); },
+            Qt::SingleShotConnection);
         return;
     }
     driver_([] { report("ready", nowNs()); });

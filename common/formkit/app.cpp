@@ -32,18 +32,15 @@ QTranslator* installQtTranslations(const QLocale& language)
 {
     auto* translator = new QTranslator(qApp);
     if (!translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        || !QCoreApplication::installTranslator(translator)) {
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;
     }
     return translator;
 }
 
-QString applicationId(const QString& programName)
-{
-    return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName;
-}
+QString applicationId(const QString& programName) { return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName; }
 
 namespace {
 // Sets the window icon just after the window's first frame: a call queued from
@@ -58,13 +55,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == &window_) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_) {
             qApp->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, [this] {
-                QApplication::setWindowIcon(icon_);
-                deleteLater();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QApplication::setWindowIcon(icon_);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -40,8 +40,7 @@ void setDesktopIdentity(const QString& programName, QWidget* mainWindow = nullpt
 /// beforeShow, when given, gets the window once it is built, just before it is
 /// first shown (the benchmarks attach their probe there).
 template <class MainWindow>
-int run(int argc, char** argv, const QString& programName,
-        const std::function<void(MainWindow&)>& beforeShow = {})
+int run(int argc, char** argv, const QString& programName, const std::function<void(MainWindow&)>& beforeShow = {})
 {
     std::optional<QApplication> app;
     {

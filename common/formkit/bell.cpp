@@ -34,7 +34,8 @@ void* abandonedWorker = nullptr;
 void ringWindowSystemBell()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 /// The desktop's sound settings: GNOME's, where its schema is installed (other
@@ -47,7 +48,8 @@ public:
 #ifdef FORMKIT_HAVE_GIO
         if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
             if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.sound", TRUE)) {
-                if (g_settings_schema_has_key(schema, "theme-name") && g_settings_schema_has_key(schema, "event-sounds"))
+                if (g_settings_schema_has_key(schema, "theme-name") &&
+                    g_settings_schema_has_key(schema, "event-sounds"))
                     settings_ = g_settings_new_full(schema, nullptr, nullptr);
                 g_settings_schema_unref(schema);
             }
@@ -253,14 +255,17 @@ void EventBell::ring()
     if (handOverQueued_)
         return;
     handOverQueued_ = true;
-    QMetaObject::invokeMethod(&handOverContext_, [this] {
-        handOverQueued_ = false;
-        {
-            std::lock_guard lock(worker_->mutex);
-            ++worker_->pending;
-        }
-        worker_->wake.notify_one();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &handOverContext_,
+        [this] {
+            handOverQueued_ = false;
+            {
+                std::lock_guard lock(worker_->mutex);
+                ++worker_->pending;
+            }
+            worker_->wake.notify_one();
+        },
+        Qt::QueuedConnection);
 #endif
 }
 

@@ -27,11 +27,8 @@ bool CaretRest::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-        wake();
-        break;
-    default:
-        break;
+    case QEvent::MouseButtonPress: wake(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,8 +4,8 @@
 #include "tip.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,7 +19,9 @@ namespace formkit {
 // ---------------------------------------------------------------- Control
 
 Control::Control(Container& parent, QWidget* widget, const Rect& rect)
-    : form_(parent.form()), widget_(widget), rect_(rect)
+    : form_(parent.form()),
+      widget_(widget),
+      rect_(rect)
 {
     widget_->setFocusPolicy(Qt::NoFocus);
     form_.adopt(*this);
@@ -106,15 +108,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             e->accept();
             if (!e->isAutoRepeat())
                 click();
             return;
         }
         // The arrow keys move the selection of a frame's option buttons, not the focus between buttons.
-        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
+            e->key() == Qt::Key_Down) {
             e->ignore();
             return;
         }
@@ -195,8 +198,8 @@ public:
 protected:
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        const bool repeat = !ending_ && !committed_.isEmpty() && e->preeditString().isEmpty() &&
-                            e->commitString() == committed_;
+        const bool repeat =
+            !ending_ && !committed_.isEmpty() && e->preeditString().isEmpty() && e->commitString() == committed_;
         if (!e->preeditString().isEmpty() || repeat)
             committed_.clear();
         if (repeat)

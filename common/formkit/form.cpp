@@ -13,8 +13,8 @@ namespace formkit {
 namespace {
 Qt::WindowFlags flagsFor(const FormSpec& settings)
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                            | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (settings.minimizeBox)
         flags |= Qt::WindowMinimizeButtonHint;
     if (settings.maximizeBox)
@@ -105,8 +105,8 @@ void Form::adopt(Control& control)
 bool Form::canFocus(const Control& control) const
 {
     const QWidget* w = control.widget();
-    return control.visible() && control.enabled() && w->isVisibleTo(this) && w->isEnabled()
-           && (w->focusPolicy() & Qt::TabFocus);
+    return control.visible() && control.enabled() && w->isVisibleTo(this) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus);
 }
 
 int Form::focusIndex() const
@@ -140,8 +140,8 @@ bool Form::focusNextPrevChild(bool next)
             if (frame == fromFrame)
                 continue;
             for (Control* option : focusOrder_) {
-                if (option->optionFrame() == frame && canFocus(*option)
-                    && static_cast<OptionButton*>(option)->value()) {
+                if (option->optionFrame() == frame && canFocus(*option) &&
+                    static_cast<OptionButton*>(option)->value()) {
                     c = option;
                     break;
                 }
@@ -199,10 +199,7 @@ void Form::setVisible(bool visible)
 
 void Form::Form_KeyDown(int, Qt::KeyboardModifiers) {}
 
-void Form::previewKey(QKeyEvent* event)
-{
-    Form_KeyDown(virtualKeyCode(event->key()), event->modifiers());
-}
+void Form::previewKey(QKeyEvent* event) { Form_KeyDown(virtualKeyCode(event->key()), event->modifiers()); }
 
 bool Form::event(QEvent* event)
 {
@@ -221,8 +218,7 @@ bool Form::event(QEvent* event)
         if (QWindow* handle = windowHandle())
             handle->installEventFilter(this);
         break;
-    default:
-        break;
+    default: break;
     }
     return QMainWindow::event(event);
 }
@@ -251,12 +247,11 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Up:
         case Qt::Key_Right:
         case Qt::Key_Down:
-            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-                && moveInFrame(static_cast<QWidget*>(watched), key->key()))
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                moveInFrame(static_cast<QWidget*>(watched), key->key()))
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -293,8 +288,10 @@ int virtualKeyCode(int qtKey)
         return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
     case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return 18;

@@ -36,7 +36,7 @@ public:
 
 struct FormSpec {
     QString caption;
-    int clientWidth = 0;   ///< twips, inside the frame and below the menu bar
+    int clientWidth = 0;  ///< twips, inside the frame and below the menu bar
     int clientHeight = 0;  ///< twips
     std::optional<FontSpec> font;
     std::optional<QColor> back;

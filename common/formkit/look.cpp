@@ -115,11 +115,11 @@ void installFontSubstitutes()
 {
     // Proportional Japanese gothics first; the fixed-pitch ones only as a last resort.
     QStringList faces = {
-        QStringLiteral("IPAPGothic"),            // Debian: fonts-ipafont-gothic
-        QStringLiteral("Noto Sans CJK JP"),      // Debian: fonts-noto-cjk
+        QStringLiteral("IPAPGothic"),  // Debian: fonts-ipafont-gothic
+        QStringLiteral("Noto Sans CJK JP"),  // Debian: fonts-noto-cjk
         QStringLiteral("VL PGothic"),
         QStringLiteral("TakaoPGothic"),
-        QStringLiteral("MS PGothic"),            // Windows
+        QStringLiteral("MS PGothic"),  // Windows
         QStringLiteral("Hiragino Kaku Gothic ProN"),  // macOS
         QStringLiteral("Hiragino Sans"),
         QStringLiteral("Yu Gothic"),

@@ -6,8 +6,8 @@
 #include <QFont>
 #include <QRect>
 #include <QRectF>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 namespace formkit {
 
@@ -61,10 +61,10 @@ struct CellGrid {
     int cells = 0;
     int columns = 1;
     int lines = 1;
-    double pitchX = 0;   ///< width of a cell
-    double pitchY = 0;   ///< height of a line
-    int pixelSize = 0;   ///< face height
-    int stretch = 100;   ///< face width, percent
+    double pitchX = 0;  ///< width of a cell
+    double pitchY = 0;  ///< height of a line
+    int pixelSize = 0;  ///< face height
+    int stretch = 100;  ///< face width, percent
     /// Where character `index` is drawn.
     QRectF cell(int index) const;
 };
@@ -72,7 +72,8 @@ struct CellGrid {
 /// The grid for `cells` characters in a box: the largest face, at most the design
 /// face's size, whose lines fill the box's height and whose characters (any of
 /// `characters`) keep at least gapPixels of clear space between neighbours.
-CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QString& characters, double gapPixels = 2);
+CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QString& characters,
+                  double gapPixels = 2);
 
 /// The font of a window that sets none: the gothic face at 9 pt.
 QFont defaultWindowFont();

@@ -95,9 +95,6 @@ QString numberText(double value)
     return text;
 }
 
-int textCompare(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
+int textCompare(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); }
 
 }  // namespace formkit

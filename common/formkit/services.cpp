@@ -62,10 +62,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text)
     return box;
 }
 
-void QtServices::messageBox(QWidget* owner, const QString& text)
-{
-    makeMessageBox(owner, text)->exec();
-}
+void QtServices::messageBox(QWidget* owner, const QString& text) { makeMessageBox(owner, text)->exec(); }
 
 void QtServices::beep() { bell_.ring(); }
 

@@ -107,8 +107,8 @@ QStringList startPlatforms(int argc, char** argv, const QProcessEnvironment& env
     const auto gnome = [&](const char* name) {
         return env.value(QLatin1String(name)).contains(QLatin1String("gnome"), Qt::CaseInsensitive);
     };
-    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland")
-        && !gnome("XDG_CURRENT_DESKTOP") && !gnome("XDG_SESSION_DESKTOP"))
+    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland") && !gnome("XDG_CURRENT_DESKTOP") &&
+        !gnome("XDG_SESSION_DESKTOP"))
         return {QStringLiteral("wayland"), QStringLiteral("xcb")};
     return {QStringLiteral("xcb")};
 #else
@@ -188,10 +188,9 @@ QString missingFontNotice()
     // some box: ask the font database first.
     if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty() && drawsWhole(gothic(12.0), kJapaneseSample))
         return {};
-    return QStringLiteral(
-        "No font for Japanese text is installed, so the game's texts show as boxes. "
-        "Install one, for instance the package fonts-ipafont-gothic or fonts-noto-cjk "
-        "(Debian, Ubuntu), and start the game again.");
+    return QStringLiteral("No font for Japanese text is installed, so the game's texts show as boxes. "
+                          "Install one, for instance the package fonts-ipafont-gothic or fonts-noto-cjk "
+                          "(Debian, Ubuntu), and start the game again.");
 }
 
 void announceMissingFont(const QString& programName, Services& services, QWidget* window)

@@ -53,11 +53,8 @@ bool Tip::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Hide:
-        case QEvent::WindowDeactivate:
-            hide();
-            break;
-        default:
-            break;
+        case QEvent::WindowDeactivate: hide(); break;
+        default: break;
         }
     }
     return QLabel::eventFilter(watched, event);

@@ -20,10 +20,7 @@ void clickAt(QWidget* widget, QPoint point)
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(window, inWindow));
 }
 
-void click(const Control& control)
-{
-    clickAt(control.widget(), control.widget()->rect().center());
-}
+void click(const Control& control) { clickAt(control.widget(), control.widget()->rect().center()); }
 
 void clickNear(const Control& control, QPoint offset)
 {
@@ -155,17 +152,20 @@ QString layoutMismatch(const Control& control, const Rect& table, bool autoSize)
     const QRect pixels = control.widget()->geometry();
     bool same = actual.left == table.left && actual.top == table.top && pixels.topLeft() == expectedPixels.topLeft();
     if (autoSize) {
-        same = same && std::abs(actual.width - table.width) <= table.width / 4 + 60
-               && std::abs(actual.height - table.height) <= table.height / 4 + 30;
+        same = same && std::abs(actual.width - table.width) <= table.width / 4 + 60 &&
+               std::abs(actual.height - table.height) <= table.height / 4 + 30;
     } else {
-        same = same && actual.width == table.width && actual.height == table.height
-               && pixels.size() == expectedPixels.size();
+        same = same && actual.width == table.width && actual.height == table.height &&
+               pixels.size() == expectedPixels.size();
     }
     if (same)
         return {};
     return QStringLiteral("at %1 twips (%2, %3, %4 x %5 px), table %6%7")
         .arg(text(actual))
-        .arg(pixels.x()).arg(pixels.y()).arg(pixels.width()).arg(pixels.height())
+        .arg(pixels.x())
+        .arg(pixels.y())
+        .arg(pixels.width())
+        .arg(pixels.height())
         .arg(text(table), autoSize ? QStringLiteral(" (auto-size)") : QString());
 }
 

@@ -46,10 +46,10 @@ struct ControlIn {
 /// The table's row for a member control: FORMKIT_CONTROL(SlotWindow, Label1) is named "Label1".
 #define FORMKIT_CONTROL(Window, member) FORMKIT_CONTROL_NAMED(Window, #member, member)
 /// The same, named as the table names it where that is not the member's name.
-#define FORMKIT_CONTROL_NAMED(Window, tableName, member)                                                    \
-    ::formkit::testing::ControlIn<Window>                                                                    \
-    {                                                                                                        \
-        tableName, [](const Window& window_) -> const ::formkit::Control& { return window_.member; }        \
+#define FORMKIT_CONTROL_NAMED(Window, tableName, member)                                                               \
+    ::formkit::testing::ControlIn<Window>                                                                              \
+    {                                                                                                                  \
+        tableName, [](const Window& window_) -> const ::formkit::Control& { return window_.member; }                   \
     }
 
 /// The control of a table's row (rows that hold their ControlIn as `control`) found by its name.
@@ -148,9 +148,9 @@ int runWindowTest(int argc, char** argv, const QString& programName,
 }  // namespace formkit::testing
 
 /// main() for a window test of the given QtTest class.
-#define FORMKIT_TEST_MAIN(TestClass)                                                                   \
-    int main(int argc, char** argv)                                                                    \
-    {                                                                                                  \
-        return formkit::testing::runWindowTest(argc, argv, QStringLiteral(#TestClass),                 \
-                                               [] { return std::make_unique<TestClass>(); });         \
+#define FORMKIT_TEST_MAIN(TestClass)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        return formkit::testing::runWindowTest(argc, argv, QStringLiteral(#TestClass),                                 \
+                                               [] { return std::make_unique<TestClass>(); });                          \
     }

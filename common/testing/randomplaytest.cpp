@@ -27,9 +27,10 @@ QString windowActionName(const Action& action)
 }
 
 RandomPlayTest::RandomPlayTest(Generate generate, Replay replay, Name name)
-    : generate_(std::move(generate)), replay_(std::move(replay)), name_(std::move(name))
-{
-}
+    : generate_(std::move(generate)),
+      replay_(std::move(replay)),
+      name_(std::move(name))
+{}
 
 void RandomPlayTest::invariantsHoldThroughRandomPlay()
 {

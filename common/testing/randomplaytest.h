@@ -38,10 +38,10 @@ private:
 
 /// main() for a game's random play, as FORMKIT_TEST_MAIN: the play's actions are made by
 /// generate, replayed on a fresh game by replay and named in a report by name.
-#define FORMKIT_RANDOM_PLAY_MAIN(ProgramName, generate, replay, name)                                  \
-    int main(int argc, char** argv)                                                                    \
-    {                                                                                                  \
-        return formkit::testing::runWindowTest(argc, argv, QStringLiteral(#ProgramName), [] {          \
-            return std::make_unique<formkit::testing::RandomPlayTest>(generate, replay, name);         \
-        });                                                                                            \
+#define FORMKIT_RANDOM_PLAY_MAIN(ProgramName, generate, replay, name)                                                  \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        return formkit::testing::runWindowTest(argc, argv, QStringLiteral(#ProgramName), [] {                          \
+            return std::make_unique<formkit::testing::RandomPlayTest>(generate, replay, name);                         \
+        });                                                                                                            \
     }

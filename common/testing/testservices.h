@@ -23,7 +23,7 @@ public:
     /// Draws handed out before any generated one, in order.
     void queueDraws(std::initializer_list<float> draws) { queued.insert(queued.end(), draws); }
 
-    QStringList messages;     ///< texts of the message boxes, in order
+    QStringList messages;  ///< texts of the message boxes, in order
     int beeps = 0;
     int ends = 0;
     int reseeds = 0;

@@ -69,26 +69,28 @@ private slots:
         QTest::newRow("X, none set") << QStringList() << QStringList()
                                      << "the X display (DISPLAY is not set) cannot be reached";
         QTest::newRow("Wayland socket") << QStringList()
-            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1", "XDG_RUNTIME_DIR=/run/u"}
-            << "the Wayland display \"w-1\" in \"/run/u\" cannot be reached";
-        QTest::newRow("Wayland, default socket, options") << QStringList()
-            << QStringList{"QT_QPA_PLATFORM=wayland-egl:nodecor", "XDG_RUNTIME_DIR=/run/u"}
+                                        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1",
+                                                       "XDG_RUNTIME_DIR=/run/u"}
+                                        << "the Wayland display \"w-1\" in \"/run/u\" cannot be reached";
+        QTest::newRow("Wayland, default socket, options")
+            << QStringList() << QStringList{"QT_QPA_PLATFORM=wayland-egl:nodecor", "XDG_RUNTIME_DIR=/run/u"}
             << "the Wayland display \"wayland-0\" in \"/run/u\" cannot be reached";
-        QTest::newRow("Wayland path, no runtime folder") << QStringList()
-            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/w"}
+        QTest::newRow("Wayland path, no runtime folder")
+            << QStringList() << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/w"}
             << "the Wayland display \"/tmp/w\" cannot be reached";
-        QTest::newRow("Wayland, no runtime folder") << QStringList()
-            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1"}
+        QTest::newRow("Wayland, no runtime folder")
+            << QStringList() << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=w-1"}
             << "the Wayland display \"w-1\" (XDG_RUNTIME_DIR is not set) cannot be reached";
-        QTest::newRow("Wayland session, X after it") << QStringList()
-            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/run/u", "DISPLAY=:99999"}
+        QTest::newRow("Wayland session, X after it")
+            << QStringList() << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/run/u", "DISPLAY=:99999"}
             << "neither the Wayland display \"wayland-0\" in \"/run/u\" nor the X display \":99999\" can be reached";
-        QTest::newRow("GNOME's Wayland session: X") << QStringList()
+        QTest::newRow("GNOME's Wayland session: X")
+            << QStringList()
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "DISPLAY=:99999"} << x;
         QTest::newRow("-platform wins") << QStringList{"-platform", "xcb"}
-            << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:99999"} << x;
+                                        << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:99999"} << x;
         QTest::newRow("another platform") << QStringList() << QStringList{"QT_QPA_PLATFORM=vnc:size=800x600"}
-            << "the display of Qt's \"vnc\" platform cannot be reached";
+                                          << "the display of Qt's \"vnc\" platform cannot be reached";
     }
     void unreachableDisplayIsNamed()
     {

@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
-#include <QMenuBar>
 
 using namespace formkit;
 using namespace formkit::testing;
@@ -55,7 +55,8 @@ class Rows : public Form {
 public:
     explicit Rows(Runtime rt) : Form(rt, {.caption = "rows", .clientWidth = 3000, .clientHeight = 1500}) {}
     Label plain{*this, {.caption = "", .rect = {0, 0, 1500, 450}, .font = FontSpec{24}, .border = true}};
-    Label whole{*this, {.caption = "", .rect = {0, 600, 1500, 450}, .font = FontSpec{24}, .border = true, .showWhole = true}};
+    Label whole{*this,
+                {.caption = "", .rect = {0, 600, 1500, 450}, .font = FontSpec{24}, .border = true, .showWhole = true}};
     Label fast{*this, {.caption = "fast", .rect = {1800, 0, 900, 300}, .colourDrawFrames = 2}};
 };
 
@@ -204,6 +205,7 @@ private slots:
         QTest::addColumn<QString>("focus");  // after each key
         QTest::addColumn<QString>("selected");
         // Disabled Off and hidden Gone are passed over; the frame is one stop, entered at its selection.
+        // clang-format off
         QTest::newRow("Tab round") << "Tab Tab Tab Tab" << "Option2 Text1 B A" << "Option2";
         QTest::newRow("Shift+Tab round") << "Backtab Backtab Backtab Backtab" << "B Text1 Option2 A" << "Option2";
         QTest::newRow("arrows select in focus order and wrap")
@@ -214,6 +216,7 @@ private slots:
         QTest::newRow("a hidden option is passed over") << "hide1 Tab Right" << "A Option2 Option3" << "Option3";
         QTest::newRow("a hidden selection: the frame is entered at its first shown button")
             << "hide2 Tab Right Tab" << "A Option1 Option3 Text1" << "Option3";
+        // clang-format on
     }
     void tabAndArrowsWalkTheFocusOrder()
     {
@@ -223,8 +226,9 @@ private slots:
         TestRuntime rt;
         Keys w(rt.runtime());
         w.show();
-        const QMap<QString, Qt::Key> named{{"Tab", Qt::Key_Tab}, {"Backtab", Qt::Key_Backtab}, {"Right", Qt::Key_Right},
-                                           {"Left", Qt::Key_Left}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}};
+        const QMap<QString, Qt::Key> named{{"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab},
+                                           {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},
+                                           {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down}};
         QStringList seen;
         for (const QString& key : keys.split(' ')) {
             if (key == "hide1")
@@ -315,6 +319,7 @@ private slots:
         QTest::addColumn<QString>("modules");
         QTest::addColumn<QString>("xModifiers");
         QTest::addColumn<QString>("key");
+        // clang-format off
         QTest::newRow("fcitx") << "fcitx" << "" << "" << "Ctrl+Space";
         QTest::newRow("fcitx5") << "fcitx5" << "" << "@im=ibus" << "Ctrl+Space";
         QTest::newRow("ibus") << "ibus" << "" << "" << "Super+Space";
@@ -323,6 +328,7 @@ private slots:
         QTest::newRow("X modifiers") << "" << "" << "@im=fcitx" << "Ctrl+Space";
         QTest::newRow("another module") << "compose" << "" << "@im=ibus" << "";
         QTest::newRow("none") << "" << "" << "" << "";
+        // clang-format on
     }
     void switchKeyFollowsTheInputMethodQtIsTold()
     {
@@ -406,7 +412,8 @@ private slots:
         QCOMPARE(label->role(), QAccessible::StaticText);
         QCOMPARE(label->text(QAccessible::Name), QStringLiteral("ラベル"));
         const auto press = [&] {
-            const bool offered = label->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+            const bool offered =
+                label->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
             label->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             return offered;
         };
@@ -559,7 +566,8 @@ private slots:
             rt.clock.advance(1);
         }
         // Drawn about once every two refreshes of the screen, not 1000 times.
-        const qreal rate = w.fast.widget()->screen()->refreshRate() > 1 ? w.fast.widget()->screen()->refreshRate() : 60.0;
+        const qreal rate =
+            w.fast.widget()->screen()->refreshRate() > 1 ? w.fast.widget()->screen()->refreshRate() : 60.0;
         const int drawings = int(1000 / std::ceil(2000 / rate));
         QVERIFY2(std::abs(changes.count - drawings) <= 1, qPrintable(QString::number(changes.count)));
         // The last colours reach the screen within a refresh, and then nothing is left running.
@@ -602,9 +610,11 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("dido") << "dido" << "Next!";
         QTest::newRow("roded") << "roded" << "Game Over";
         QTest::newRow("long title") << "a title that is long" << "!";
+        // clang-format on
     }
     void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred()
     {
@@ -625,8 +635,8 @@ private slots:
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label && label->text() == text);
         QFontMetrics metrics(label->font());
-        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
-                                                metrics.size(0, text), label->contentsRect());
+        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), metrics.size(0, text),
+                                                label->contentsRect());
         QVERIFY(std::abs(label->mapTo(box.get(), drawn.center()).x() - box->width() / 2) <= 3);
         const auto buttons = box->findChildren<QPushButton*>();
         QCOMPARE(buttons.size(), qsizetype(1));

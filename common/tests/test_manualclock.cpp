@@ -52,8 +52,8 @@ private slots:
         mosquito->start(1200);
         bee->start(800);
         clock.advance(2400);
-        const std::vector<std::pair<std::int64_t, int>> expected{
-            {800, 800}, {1000, 1000}, {1200, 1200}, {1600, 800}, {2000, 1000}, {2400, 1200}, {2400, 800}};
+        const std::vector<std::pair<std::int64_t, int>> expected{{800, 800},   {1000, 1000}, {1200, 1200}, {1600, 800},
+                                                                 {2000, 1000}, {2400, 1200}, {2400, 800}};
         // At 2400 the mosquito was scheduled (at 1200) before the bee (at 1600).
         QCOMPARE(log.ticks, expected);
     }

@@ -96,6 +96,7 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
+        // clang-format off
         QTest::newRow("equal") << "1200" << "1200" << 0;
         QTest::newRow("prefix first") << "1200" << "12000" << -1;
         QTest::newRow("first difference decides") << "900" << "1200" << 1;
@@ -103,6 +104,7 @@ private slots:
         QTest::newRow("empty first") << "" << "0" << -1;
         QTest::newRow("arrows") << "↑↓" << "↑→" << 1;  // U+2193 after U+2192
         QTest::newRow("case matters") << "A" << "a" << -1;
+        // clang-format on
     }
     void textComparisonRanksByCharacterCode()
     {

@@ -28,18 +28,14 @@ private slots:
     void captionThatIsNoNumberIsLoggedAndReadsAsNotANumber()
     {
         QFETCH(QString, caption);
-        QTest::ignoreMessage(QtCriticalMsg,
-                             qPrintable(QStringLiteral("caption \"%1\" is no number").arg(caption)));
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("caption \"%1\" is no number").arg(caption)));
         const double value = captionNumber(caption);
         QVERIFY(std::isnan(value));
         // What the game then writes back reads the same way again: no crash, no loop.
         QCOMPARE(numberText(value + 1), QStringLiteral("NaN"));
     }
 
-    void captionThatIsANumberReadsAsInTheDebugBuild()
-    {
-        QCOMPARE(captionNumber(QStringLiteral(" -2.5 ")), -2.5);
-    }
+    void captionThatIsANumberReadsAsInTheDebugBuild() { QCOMPARE(captionNumber(QStringLiteral(" -2.5 ")), -2.5); }
 };
 
 QTEST_GUILESS_MAIN(NumbersReleaseTest)

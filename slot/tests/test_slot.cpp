@@ -36,7 +36,9 @@ struct Game : GameFixture<SlotWindow> {
     // and then the steps to its digit before its stop button is clicked.
     void spinTo(int d1, int d2, int d3)
     {
-        const auto stepsTo = [](const Label& reel, int digit) { return 9 + ((digit - int(reel.number())) % 9 + 9) % 9; };
+        const auto stepsTo = [](const Label& reel, int digit) {
+            return 9 + ((digit - int(reel.number())) % 9 + 9) % 9;
+        };
         click(w.Command4);
         stopAfter(w.Command1, stepsTo(w.Label1, d1));
         stopAfter(w.Command2, stepsTo(w.Label2, d2));
@@ -96,8 +98,10 @@ private slots:
                     inked += !white;
                     const bool nearEdge = x < border + clear || x >= image.width() - border - clear ||
                                           y < border + clear || y >= image.height() - border - clear;
-                    QVERIFY2(white || !nearEdge, qPrintable(QString("ink at %1,%2 of %3 x %4").arg(x).arg(y)
-                                                                 .arg(image.width()).arg(image.height())));
+                    QVERIFY2(
+                        white || !nearEdge,
+                        qPrintable(
+                            QString("ink at %1,%2 of %3 x %4").arg(x).arg(y).arg(image.width()).arg(image.height())));
                 }
             QVERIFY(inked > 0);
         }
@@ -119,7 +123,7 @@ private slots:
 
     void tabWalksTheFocusOrderInEachState_data()
     {
-        QTest::addColumn<int>("bet");    // the option clicked before anything else
+        QTest::addColumn<int>("bet");  // the option clicked before anything else
         QTest::addColumn<int>("steps");  // 1: スタート clicked, 2 to 4: a stop button after it
         QTest::addColumn<QString>("walk");
         QTest::newRow("opening") << 5 << 0 << "Option5 Command4";

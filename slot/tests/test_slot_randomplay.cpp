@@ -23,11 +23,27 @@ Action generate(std::mt19937_64& random)
 {
     const Pick pick(random);
     switch (pick(26)) {
-    case 20: case 21: case 22: case 23: case 24: case 25: return {ClickNext};
-    case 0: case 1: case 2: return {ClickPoint, pick(340), pick(360)};
-    case 3: case 4: case 5: case 6: case 7: case 8: return {ClickControl, pick(9)};
-    case 9: case 10: return {Key, pick.index(kKeys), pick(4) == 0};
-    case 11: case 12: case 13: case 14: return {Advance, pick.from(kAdvances)};
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25: return {ClickNext};
+    case 0:
+    case 1:
+    case 2: return {ClickPoint, pick(340), pick(360)};
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: return {ClickControl, pick(9)};
+    case 9:
+    case 10: return {Key, pick.index(kKeys), pick(4) == 0};
+    case 11:
+    case 12:
+    case 13:
+    case 14: return {Advance, pick.from(kAdvances)};
     case 15: return {OpenPaytable};
     case 16: return {ClosePaytable};
     case 17: return {Resize, 100 + pick(500), 80 + pick(500)};
@@ -85,7 +101,10 @@ public:
         // The phase names which reels spin; what shows and what runs must follow it.
         const Phase phase = w.phase();
         // The number of reels still spinning: 3 to 1, and 0 when ready.
-        const int state = phase == Phase::Spinning3 ? 3 : phase == Phase::Spinning2 ? 2 : phase == Phase::Spinning1 ? 1 : 0;
+        const int state = phase == Phase::Spinning3   ? 3
+                          : phase == Phase::Spinning2 ? 2
+                          : phase == Phase::Spinning1 ? 1
+                                                      : 0;
         const bool t[] = {w.Timer1.enabled(), w.Timer2.enabled(), w.Timer3.enabled()};
         const bool c[] = {w.Command1.visible(), w.Command2.visible(), w.Command3.visible()};
         bool follows = shown == (state == 0 ? 5 : 1);
@@ -93,7 +112,14 @@ public:
             follows = follows && t[i] == (i >= 3 - state) && c[i] == (state != 0 && i == 3 - state);
         if (!follows)
             return QStringLiteral("phase %1 with timers %2%3%4, stops %5%6%7, %8 options shown")
-                .arg(state).arg(t[0]).arg(t[1]).arg(t[2]).arg(c[0]).arg(c[1]).arg(c[2]).arg(shown);
+                .arg(state)
+                .arg(t[0])
+                .arg(t[1])
+                .arg(t[2])
+                .arg(c[0])
+                .arg(c[1])
+                .arg(c[2])
+                .arg(shown);
         if (state != 0 && !options[bet - 1]->visible())
             return QStringLiteral("the selected bet is hidden during a spin");
         if (!w.Command4.visible())
@@ -105,8 +131,8 @@ public:
             // A start: the last payout credited, then the bet charged.
             expectedMoney += lastPayout - bet;
             spinBet = bet;
-        } else if (state != lastState && !(lastState == 3 && state == 2) && !(lastState == 2 && state == 1)
-                   && !(lastState == 1 && state == 0)) {
+        } else if (state != lastState && !(lastState == 3 && state == 2) && !(lastState == 2 && state == 1) &&
+                   !(lastState == 1 && state == 0)) {
             return QStringLiteral("state went from %1 to %2").arg(lastState).arg(state);
         }
         if (money != expectedMoney)
@@ -114,7 +140,12 @@ public:
         const double due = (state == 0 && spinBet) ? expectedPayout(digits[0], digits[1], digits[2], spinBet) : 0;
         if (payout != due)
             return QStringLiteral("payout %1 for reels %2%3%4 at bet %5, expected %6")
-                .arg(payout).arg(digits[0]).arg(digits[1]).arg(digits[2]).arg(spinBet).arg(due);
+                .arg(payout)
+                .arg(digits[0])
+                .arg(digits[1])
+                .arg(digits[2])
+                .arg(spinBet)
+                .arg(due);
         lastState = state;
         lastPayout = payout;
         return std::nullopt;

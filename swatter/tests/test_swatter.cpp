@@ -320,18 +320,20 @@ private slots:
     // The best after two real games: the higher score as a number; a new start keeps it.
     void bestScoreKeepsTheHigherNumber_data()
     {
-        QTest::addColumn<QList<int>>("first");   // flies, mosquitoes, bees hit
+        QTest::addColumn<QList<int>>("first");  // flies, mosquitoes, bees hit
         QTest::addColumn<QList<int>>("second");
         QTest::addColumn<QString>("firstScore");
         QTest::addColumn<QString>("secondScore");
         QTest::addColumn<QString>("best");
         const QList<int> none{0, 0, 0}, s1200{1, 1, 1}, s900{1, 0, 1}, s300{0, 1, 0}, s12000{0, 0, 24};
+        // clang-format off
         QTest::newRow("0 then 1200") << none << s1200 << "0" << "1200" << "1200";
         QTest::newRow("900 then 1200") << s900 << s1200 << "900" << "1200" << "1200";
         QTest::newRow("1200 then 300") << s1200 << s300 << "1200" << "300" << "1200";
         QTest::newRow("1200 then 0") << s1200 << none << "1200" << "0" << "1200";
         QTest::newRow("1200 then 12000") << s1200 << s12000 << "1200" << "12000" << "12000";
         QTest::newRow("1200 then 1200") << s1200 << s1200 << "1200" << "1200" << "1200";
+        // clang-format on
     }
     void bestScoreKeepsTheHigherNumber()
     {
@@ -358,6 +360,7 @@ private slots:
         QTest::addColumn<QString>("best");
         QTest::addColumn<QString>("score");
         QTest::addColumn<QString>("after");
+        // clang-format off
         QTest::newRow("0/1200") << "0" << "1200" << "1200";
         QTest::newRow("900/1200: more digits is more") << "900" << "1200" << "1200";
         QTest::newRow("1200/300: fewer digits is less") << "1200" << "300" << "1200";
@@ -365,6 +368,7 @@ private slots:
         QTest::newRow("1200/12000") << "1200" << "12000" << "12000";
         QTest::newRow("1200/1200") << "1200" << "1200" << "1200";
         QTest::newRow("0/0") << "0" << "0" << "0";
+        // clang-format on
     }
     void bestAfterGameComparesNumbers()
     {

@@ -17,9 +17,9 @@ enum Kind { ClickTarget, ClickStart, ClickNear, Key, HeldKey, Commit, Compose, M
 
 // dozi reads no key; a player presses these all the same (Space and Return press
 // the start button when it has the focus, Tab moves the focus to it).
-const Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab,   Qt::Key_Backtab,
-                         Qt::Key_Escape, Qt::Key_S,     Qt::Key_A,     Qt::Key_1,     Qt::Key_Left,
-                         Qt::Key_Up,     Qt::Key_F1,    Qt::Key_Delete, Qt::Key_Backspace};
+const Qt::Key kKeys[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Tab,      Qt::Key_Backtab,
+                         Qt::Key_Escape, Qt::Key_S,      Qt::Key_A,      Qt::Key_1,        Qt::Key_Left,
+                         Qt::Key_Up,     Qt::Key_F1,     Qt::Key_Delete, Qt::Key_Backspace};
 const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
 // Mostly the short waits between a player's clicks, now and then a long one.
 const int kAdvances[] = {1, 10, 99, 100, 250, 400, 800, 1000, 1200};
@@ -139,7 +139,10 @@ public:
         for (const Timer* t : timers)
             if (t->enabled() != running)
                 return QStringLiteral("timers 1-4 not enabled together, playing %5: %1%2%3%4")
-                    .arg(w.Timer1.enabled()).arg(w.Timer2.enabled()).arg(w.Timer3.enabled()).arg(w.Timer4.enabled())
+                    .arg(w.Timer1.enabled())
+                    .arg(w.Timer2.enabled())
+                    .arg(w.Timer3.enabled())
+                    .arg(w.Timer4.enabled())
                     .arg(running);
         if (g.rt.clock.running() != (running ? 4 : 0))
             return QStringLiteral("%1 timers run on the clock").arg(g.rt.clock.running());
@@ -177,7 +180,10 @@ public:
             const double gained = score - lastScore;
             const int k = int(std::find(std::begin(kPoints), std::end(kPoints), int(gained)) - std::begin(kPoints));
             if (!running || k == 3 || beeps != lastBeeps + 1)
-                return QStringLiteral("score went from %1 to %2 with %3 beeps").arg(lastScore).arg(score).arg(beeps - lastBeeps);
+                return QStringLiteral("score went from %1 to %2 with %3 beeps")
+                    .arg(lastScore)
+                    .arg(score)
+                    .arg(beeps - lastBeeps);
             if (g.targets[k]->visible() || !shownBefore[k])
                 return QStringLiteral("target %1 scored without being swatted").arg(k + 1);
         }
@@ -189,10 +195,15 @@ public:
         for (int k = 0; k < 3; ++k) {
             const Label& t = *g.targets[k];
             if (t.visible() != t.enabled())
-                return QStringLiteral("target %1 visible %2 but enabled %3").arg(k + 1).arg(t.visible()).arg(t.enabled());
+                return QStringLiteral("target %1 visible %2 but enabled %3")
+                    .arg(k + 1)
+                    .arg(t.visible())
+                    .arg(t.enabled());
             if (t.visible() && (!running || now - startedAt < kIntervals[k]))
                 return QStringLiteral("target %1 shows %2 ms after the start, running %3")
-                    .arg(k + 1).arg(now - startedAt).arg(running);
+                    .arg(k + 1)
+                    .arg(now - startedAt)
+                    .arg(running);
             if (t.visible() && (t.left() < 1 || t.left() > 5400 || t.top() < 1 || t.top() > 3500))
                 return QStringLiteral("target %1 at %2, %3").arg(k + 1).arg(t.left()).arg(t.top());
             shownBefore[k] = t.visible();

@@ -12,15 +12,16 @@
 using namespace formkit;
 using namespace formkit::testing;
 using typing::Phase;
-using typing::TypingWindow;
 using typing::tableWord;
+using typing::TypingWindow;
 
 Q_DECLARE_METATYPE(formkit::Rect)
 
 namespace {
 constexpr int kTick = 10;
 const QString kStart = QStringLiteral("スタート");
-const QString kInstruction = QString::fromUtf16(u"\u2193\u201D\u30B9\u30BF\u30FC\u30C8\u201D\u3063\u3066\u3044\u308C\u3066\u306D");
+const QString kInstruction =
+    QString::fromUtf16(u"\u2193\u201D\u30B9\u30BF\u30FC\u30C8\u201D\u3063\u3066\u3044\u308C\u3066\u306D");
 const QColor kWhite(255, 255, 255);
 
 QString stars(int n) { return QString(n, QChar(0x2605)); }
@@ -512,10 +513,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("hint");
+        // clang-format off
         QTest::newRow("fcitx5") << "Ctrl+Space" << "日本語入力がオフです。Ctrl+Space でオンにしてね";
         QTest::newRow("ibus") << "Super+Space" << "日本語入力がオフです。Super+Space でオンにしてね";
         QTest::newRow("not known")
             << "" << "日本語入力がオフです。Ctrl+Space（fcitx5）か Super+Space（ibus）でオンにしてね";
+        // clang-format on
     }
     void theHintNamesTheInputMethodsKeyAndGoesAtTheNextChange()
     {
@@ -545,6 +548,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kana");
+        // clang-format off
         QTest::newRow("Hepburn") << "shoukyaku" << "しょうきゃく";
         QTest::newRow("kunrei") << "syoukyaku" << "しょうきゃく";
         QTest::newRow("blank inside") << "suta to" << "";
@@ -570,6 +574,7 @@ private slots:
         QTest::newRow("letters that spell no kana") << "xq" << "";
         QTest::newRow("consonant at the end") << "tok" << "";
         QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void romajiReadsAsAnInputMethodReadsIt()
     {
@@ -671,8 +676,7 @@ private slots:
         const Control* c = &controlNamed(kLayout, name, g.w);
         QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
         // The rows sit in the playfield, the rest in the client area.
-        QCOMPARE(c->widget()->parentWidget(),
-                 name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
+        QCOMPARE(c->widget()->parentWidget(), name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
     }
 
     void tabWalksTheFocusOrderInEachState_data()

@@ -28,14 +28,29 @@ const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
 
 // The box's editing keys (undo, cut and paste among them) and keys it ignores.
 const KeyPress kKeys[] = {
-    {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},  {Qt::Key_Left, {}},   {Qt::Key_Right, {}},
-    {Qt::Key_Home, {}},      {Qt::Key_End, {}},     {Qt::Key_Return, {}}, {Qt::Key_Escape, {}},
-    {Qt::Key_Tab, {}},       {Qt::Key_Backtab, Qt::ShiftModifier},        {Qt::Key_Space, {}},
-    {Qt::Key_A, {}},         {Qt::Key_S, Qt::ShiftModifier},              {Qt::Key_1, {}},
-    {Qt::Key_Up, {}},        {Qt::Key_F5, {}},      {Qt::Key_A, Qt::ControlModifier},
-    {Qt::Key_Z, Qt::ControlModifier},               {Qt::Key_Y, Qt::ControlModifier},
-    {Qt::Key_X, Qt::ControlModifier},               {Qt::Key_C, Qt::ControlModifier},
-    {Qt::Key_V, Qt::ControlModifier},               {Qt::Key_Insert, Qt::ShiftModifier},
+    {Qt::Key_Backspace, {}},
+    {Qt::Key_Delete, {}},
+    {Qt::Key_Left, {}},
+    {Qt::Key_Right, {}},
+    {Qt::Key_Home, {}},
+    {Qt::Key_End, {}},
+    {Qt::Key_Return, {}},
+    {Qt::Key_Escape, {}},
+    {Qt::Key_Tab, {}},
+    {Qt::Key_Backtab, Qt::ShiftModifier},
+    {Qt::Key_Space, {}},
+    {Qt::Key_A, {}},
+    {Qt::Key_S, Qt::ShiftModifier},
+    {Qt::Key_1, {}},
+    {Qt::Key_Up, {}},
+    {Qt::Key_F5, {}},
+    {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},
+    {Qt::Key_Y, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},
+    {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_V, Qt::ControlModifier},
+    {Qt::Key_Insert, Qt::ShiftModifier},
 };
 const int kAdvances[] = {1, 5, 10, 10, 20, 50, 100, 250, 500, 1000, 3000};
 const int kLongAdvances[] = {10000, 30000};
@@ -53,7 +68,9 @@ QString hostileText(std::mt19937_64& random)
     const Pick pick(random);
     const QString word = typing::tableWord(pick(typing::kWordCount));
     switch (pick(13)) {
-    case 0: case 1: case 2: return word;
+    case 0:
+    case 1:
+    case 2: return word;
     case 3: return kStart;
     case 4: return kHyphens;
     case 5: return randomText(random, 0x3041, 0x56) + (pick(2) ? randomText(random, 0x4E00, 0x5000) : QString());
@@ -99,16 +116,20 @@ Action generate(std::mt19937_64& random)
 QString name(const Action& a)
 {
     switch (a.kind) {
-    case TypeShownWord: return QStringLiteral("type the word of row %1%2").arg(a.a).arg(a.b ? " into an emptied box" : "");
+    case TypeShownWord:
+        return QStringLiteral("type the word of row %1%2").arg(a.a).arg(a.b ? " into an emptied box" : "");
     case ClearBox: return QStringLiteral("select all and delete");
     case Commit:
         return QStringLiteral("commit \"%1\"%2 (%3 characters)")
-            .arg(a.text.left(12)).arg(a.text.size() > 12 ? "..." : "").arg(a.text.size());
+            .arg(a.text.left(12))
+            .arg(a.text.size() > 12 ? "..." : "")
+            .arg(a.text.size());
     case Compose:
         return QStringLiteral("compose \"%1\", later %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
     case Key:
         return QStringLiteral("key %1 modifiers %2")
-            .arg(int(kKeys[a.a].key), 0, 16).arg(int(kKeys[a.a].modifiers), 0, 16);
+            .arg(int(kKeys[a.a].key), 0, 16)
+            .arg(int(kKeys[a.a].modifiers), 0, 16);
     case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
     case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
     default: return windowActionName(a);
@@ -237,18 +258,23 @@ public:
                 return QStringLiteral("hp shows \"%1\" for %2 lives").arg(w.hp.caption()).arg(lives);
             if (w.Timer1.enabled() != (lives > 0) || phase != (lives > 0 ? Phase::Playing : Phase::GameOver))
                 return QStringLiteral("the rows' timer runs %1 in phase %2 with %3 lives")
-                    .arg(w.Timer1.enabled()).arg(int(phase)).arg(lives);
+                    .arg(w.Timer1.enabled())
+                    .arg(int(phase))
+                    .arg(lives);
         }
         const bool over = lives == 0;
         const QStringList closing = {kGameOver, w.Label3.caption() + kScoreSuffix};
         if (s.ends != (over ? 1 : 0) || s.messages != (over ? closing : QStringList()))
-            return QStringLiteral("%1 ends and messages [%2] with %3 lives").arg(s.ends).arg(s.messages.join(", ")).arg(lives);
+            return QStringLiteral("%1 ends and messages [%2] with %3 lives")
+                .arg(s.ends)
+                .arg(s.messages.join(", "))
+                .arg(lives);
 
         // The score: only matches add to it, 100 to 300 each, with a beep each.
         const double score = w.Label3.number();
         const int matches = s.beeps - lastBeeps;
-        if (std::fmod(score, 100) != 0 || score < lastScore || score - lastScore < 100 * matches
-            || score - lastScore > 300 * matches)
+        if (std::fmod(score, 100) != 0 || score < lastScore || score - lastScore < 100 * matches ||
+            score - lastScore > 300 * matches)
             return QStringLiteral("score went from %1 to %2 with %3 beeps").arg(lastScore).arg(score).arg(matches);
         const bool oneCommit = (action.kind == TypeShownWord && !action.b) || action.kind == Commit;
         if (oneCommit && matches > 0 && !w.Text1.text().isEmpty() && !over)
@@ -267,15 +293,19 @@ public:
                 inTable = inTable || caption == typing::tableWord(k);
             if (!inTable && (started || caption != kHyphens))
                 return QStringLiteral("row %1 shows \"%2\"").arg(i).arg(caption);
-            if (row.left() < 0 || row.left() % 10 != 0 || row.left() + row.width() >= endLine
-                || (!started && row.left() != 0))
-                return QStringLiteral("row %1 at %2, %3 wide, end line %4").arg(i).arg(row.left()).arg(row.width()).arg(endLine);
+            if (row.left() < 0 || row.left() % 10 != 0 || row.left() + row.width() >= endLine ||
+                (!started && row.left() != 0))
+                return QStringLiteral("row %1 at %2, %3 wide, end line %4")
+                    .arg(i)
+                    .arg(row.left())
+                    .arg(row.width())
+                    .arg(endLine);
             // White at the lowest speed; else the tint of the speed before the latest match.
             const QColor back = row.backColor();
             const int tint = 255 - back.green();
             const bool white = back == QColor(255, 255, 255) && speed == 10;
-            const bool tinted = back.red() == 255 && back.green() == back.blue()
-                                && (tint == speed - 10 || (speed == 240 && tint == 240));
+            const bool tinted = back.red() == 255 && back.green() == back.blue() &&
+                                (tint == speed - 10 || (speed == 240 && tint == 240));
             if (!white && !tinted)
                 return QStringLiteral("row %1 coloured %2 at speed %3").arg(i).arg(back.name()).arg(speed);
         }
