@@ -49,11 +49,16 @@ void letWindowDraw(QWidget* window)
 void showWindow(QWidget& window)
 {
     window.show();
+    awaitExposed(window);
+}
+
+void awaitExposed(QWidget& window)
+{
     // On a real window system, until the compositor has configured the window:
     // weston 14 crashes when a window it has not configured yet is destroyed,
-    // and the random plays make and destroy a window many times a second.
+    // and the random plays make and destroy windows many times a second.
     if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QTest::qWaitForWindowExposed(&window, 10000))
-        qWarning("showWindow: %s was not exposed within 10 s", qPrintable(window.windowTitle()));
+        qWarning("awaitExposed: %s was not exposed within 10 s", qPrintable(window.windowTitle()));
 }
 
 void OpenComposition::compose(QWidget* box, const QString& text, bool cancelAtEnd)

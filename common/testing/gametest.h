@@ -25,6 +25,9 @@ struct TestRuntime {
 
 /// Shows a window and, on a real window system, waits until it is exposed.
 void showWindow(QWidget& window);
+/// A window the game has just shown (a second window opened from a menu), waited
+/// for as showWindow() waits.
+void awaitExposed(QWidget& window);
 
 /// A game's window on screen, on a manual clock and test services: what each game's
 /// tests derive their own fixture from, adding the player's moves of that game.

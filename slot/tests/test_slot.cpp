@@ -329,6 +329,7 @@ private slots:
         g.w.mnu.action()->trigger();
         auto* first = g.w.paytable();
         QVERIFY(first && first->isVisible());
+        awaitExposed(*first);
         g.w.mnu.action()->trigger();
         QCOMPARE(g.w.paytable(), first);
         QCOMPARE(g.w.findChildren<slot::PaytableWindow*>().size(), 1);

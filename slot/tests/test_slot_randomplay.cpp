@@ -180,7 +180,11 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
             break;
         }
         case Key: pressKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
-        case OpenPaytable: w.mnu.action()->trigger(); break;
+        case OpenPaytable:
+            w.mnu.action()->trigger();
+            if (w.paytable())
+                awaitExposed(*w.paytable());
+            break;
         case ClosePaytable:
             if (w.paytable())
                 w.paytable()->close();

@@ -154,13 +154,17 @@ def roded_match(session, program, rec, typing, env=None):
     # The word's last character completes it: the match is timed from there.
     typing.begin_word(match, word)
     wait_for(f"{word[:-1]} in the box", lambda: box_text(app, window, match) == word[:-1], timeout=5)
+    score_before = names_of(app, window, match, ["Label3"])[0]
     for attempt in range(3):
         typed = time.monotonic()
         typing.finish_word(match, word)
-        # The box empties on a match; a lost key (see start_roded) leaves it as it was.
+        # A match scores (and empties the box, which for a one-character word such
+        # as 雷 looks just as it did before); a lost key (see start_roded) leaves
+        # both as they were, and only then is the character typed again.
         try:
-            wait_for(f"the last character of {word} taken", lambda: box_text(app, window, match) != word[:-1],
-                     timeout=1.5)
+            wait_for(f"the last character of {word} taken",
+                     lambda: names_of(app, window, match, ["Label3"])[0] != score_before
+                     or box_text(app, window, match) != word[:-1], timeout=1.5)
             break
         except CheckFailed:
             if attempt == 2:
