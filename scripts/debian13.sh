@@ -53,7 +53,11 @@ host_mirror() {
 # into place, so that an interrupted debootstrap never leaves a half root.
 if [[ ! -f "$chroot_dir/.games-root-complete" ]]; then
   mirror="$(host_mirror)" || { echo "error: no Debian mirror found in this machine's apt sources" >&2; exit 1; }
-  command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  if ! command -v debootstrap >/dev/null; then
+    echo "Installing debootstrap, which makes the Debian 13 root"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends debootstrap
+  fi
   mkdir -p "$(dirname "$chroot_dir")"
   rm -rf "$chroot_dir" "$chroot_dir.new"
   echo "Making a minbase Debian 13 root in $chroot_dir"
