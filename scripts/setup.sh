@@ -154,7 +154,7 @@ else
 cmake_minimum_required(VERSION 3.16)
 project(probe LANGUAGES CXX)
 foreach(part Widgets Test)
-  find_package(Qt6 6.2 QUIET COMPONENTS ${part})
+  find_package(Qt6 6.4 QUIET COMPONENTS ${part})
   if(NOT Qt6${part}_FOUND)
     message(STATUS "lacking: Qt 6 ${part} (its CMake package)")
   endif()
