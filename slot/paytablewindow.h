@@ -12,10 +12,13 @@
 
 namespace slot {
 
+// A QObject of its own, so that the tests can find the one open paytable among
+// the window's children.
 class PaytableWindow : public formkit::Form {
-    Q_OBJECT  // so that the tests can find the one open paytable among the window's children
+    Q_OBJECT
 
-        public : explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
+public:
+    explicit PaytableWindow(formkit::Runtime runtime, QWidget* owner = nullptr);
 
     formkit::Label Label1;
     formkit::Label Label2;
