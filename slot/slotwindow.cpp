@@ -13,13 +13,17 @@ namespace {
 // for the soft edge of the glyphs).
 constexpr int kReelClear = 2;
 constexpr Rect kReel1{840, 240, 720, 1455};
+// Found once for the three reels.
 FontSpec reelFont()
 {
-    const FontSpec face{.points = 72};
-    const int inner = toPixels(kReel1).width() - 2;  // inside the single-line border
-    return FontSpec{.points = 72,
-                    .stretch =
-                        stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
+    static const FontSpec font = [] {
+        const FontSpec face{.points = 72};
+        const int inner = toPixels(kReel1).width() - 2;  // inside the single-line border
+        return FontSpec{.points = 72,
+                        .stretch =
+                            stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
+    }();
+    return font;
 }
 constexpr FontSpec kNumberFont{15.75};
 }  // namespace

@@ -37,10 +37,12 @@ QFont gothic(const FontSpec& settings)
 
 int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin)
 {
-    const auto fits = [&](int stretch) {
+    const auto metricsAt = [&](int stretch) {
         FontSpec narrowed = face;
         narrowed.stretch = stretch;
-        const QFontMetricsF metrics(gothic(narrowed));
+        return QFontMetricsF(gothic(narrowed));
+    };
+    const auto fits = [&](const QFontMetricsF& metrics) {
         for (const QString& text : texts) {
             const QRectF ink = metrics.boundingRect(text);
             const double pen = (width - metrics.horizontalAdvance(text)) / 2;
@@ -49,8 +51,23 @@ int stretchToFit(const FontSpec& face, const QStringList& texts, double width, d
         }
         return true;
     };
-    int stretch = face.stretch;
-    while (stretch > 1 && !fits(stretch))
+    // Each stretch is a font engine of its own, about a millisecond to make: the
+    // widths at the face's own stretch, which scale with it, say where to look.
+    const QFontMetricsF own = metricsAt(face.stretch);
+    if (face.stretch <= 1 || fits(own))
+        return face.stretch;
+    double scale = 1.0;
+    for (const QString& text : texts) {
+        const QRectF ink = own.boundingRect(text);
+        const double half = own.horizontalAdvance(text) / 2;
+        const double reach = std::max(half - ink.left(), ink.right() - half);  // from the middle to the farther ink
+        if (reach > 0)
+            scale = std::min(scale, (width / 2 - margin) / reach);
+    }
+    // Hinting and rounding move the ink by a pixel either way: one step wider
+    // than foretold first, then narrower until it fits.
+    int stretch = std::clamp(int(std::floor(face.stretch * scale)) + 1, 1, face.stretch - 1);
+    while (stretch > 1 && !fits(metricsAt(stretch)))
         --stretch;
     return stretch;
 }
