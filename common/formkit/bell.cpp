@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#ifdef FORMKIT_HAVE_CANBERRA
+#include <dlfcn.h>
+#endif
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +34,77 @@ constexpr auto kLetGo = std::chrono::milliseconds(300);
 // A worker left running at the end, kept in reach so that it is no leak.
 void* abandonedWorker = nullptr;
 
+// libcanberra and GIO are loaded by the sound thread when the first bell rings,
+// never unloaded. Linked into the program, they and the dozen libraries they
+// bring (GObject, libvorbis, libltdl, libmount ...) would be loaded, a few
+// milliseconds and megabytes, before the game's window could open.
+template <class Function>
+bool bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Where the library cannot be loaded, `why` says so.
+void* openLibrary(const char* file, QByteArray& why)
+{
+    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        why = dlerror();
+    return library;
+}
+
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_strerror) strerror = nullptr;
+
+    bool load(QByteArray& why)
+    {
+        void* library = openLibrary(FORMKIT_CANBERRA_LIBRARY, why);
+        if (library && bind(library, "ca_context_create", create) &&
+            bind(library, "ca_context_change_props", changeProps) && bind(library, "ca_context_open", open) &&
+            bind(library, "ca_context_destroy", destroy) && bind(library, "ca_context_play", play) &&
+            bind(library, "ca_strerror", strerror))
+            return true;
+        if (library)
+            why = QByteArrayLiteral(FORMKIT_CANBERRA_LIBRARY " lacks a function the bell plays through");
+        return false;
+    }
+};
+
+#ifdef FORMKIT_HAVE_GIO
+struct Gio {
+    decltype(&g_settings_schema_source_get_default) schemaSourceGetDefault = nullptr;
+    decltype(&g_settings_schema_source_lookup) schemaSourceLookup = nullptr;
+    decltype(&g_settings_schema_has_key) schemaHasKey = nullptr;
+    decltype(&g_settings_schema_unref) schemaUnref = nullptr;
+    decltype(&g_settings_new_full) settingsNewFull = nullptr;
+    decltype(&g_settings_get_boolean) getBoolean = nullptr;
+    decltype(&g_settings_get_string) getString = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_free) free = nullptr;
+
+    // GObject and GLib are found through GIO, which needs them.
+    bool load()
+    {
+        QByteArray why;
+        void* library = openLibrary(FORMKIT_GIO_LIBRARY, why);
+        return library && bind(library, "g_settings_schema_source_get_default", schemaSourceGetDefault) &&
+               bind(library, "g_settings_schema_source_lookup", schemaSourceLookup) &&
+               bind(library, "g_settings_schema_has_key", schemaHasKey) &&
+               bind(library, "g_settings_schema_unref", schemaUnref) &&
+               bind(library, "g_settings_new_full", settingsNewFull) &&
+               bind(library, "g_settings_get_boolean", getBoolean) &&
+               bind(library, "g_settings_get_string", getString) && bind(library, "g_object_unref", objectUnref) &&
+               bind(library, "g_free", free);
+    }
+};
+#endif
+
 void ringWindowSystemBell()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -46,12 +120,13 @@ public:
     SoundSettings()
     {
 #ifdef FORMKIT_HAVE_GIO
-        if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
-            if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.sound", TRUE)) {
-                if (g_settings_schema_has_key(schema, "theme-name") &&
-                    g_settings_schema_has_key(schema, "event-sounds"))
-                    settings_ = g_settings_new_full(schema, nullptr, nullptr);
-                g_settings_schema_unref(schema);
+        if (!gio_.load())
+            return;
+        if (GSettingsSchemaSource* source = gio_.schemaSourceGetDefault()) {
+            if (GSettingsSchema* schema = gio_.schemaSourceLookup(source, "org.gnome.desktop.sound", TRUE)) {
+                if (gio_.schemaHasKey(schema, "theme-name") && gio_.schemaHasKey(schema, "event-sounds"))
+                    settings_ = gio_.settingsNewFull(schema, nullptr, nullptr);
+                gio_.schemaUnref(schema);
             }
         }
 #endif
@@ -60,7 +135,7 @@ public:
     {
 #ifdef FORMKIT_HAVE_GIO
         if (settings_)
-            g_object_unref(settings_);
+            gio_.objectUnref(settings_);
 #endif
     }
     SoundSettings(const SoundSettings&) = delete;
@@ -70,7 +145,7 @@ public:
     {
 #ifdef FORMKIT_HAVE_GIO
         if (settings_)
-            return g_settings_get_boolean(settings_, "event-sounds");
+            return gio_.getBoolean(settings_, "event-sounds");
 #endif
         return true;
     }
@@ -79,9 +154,9 @@ public:
     {
 #ifdef FORMKIT_HAVE_GIO
         if (settings_) {
-            gchar* name = g_settings_get_string(settings_, "theme-name");
+            gchar* name = gio_.getString(settings_, "theme-name");
             QByteArray theme(name);
-            g_free(name);
+            gio_.free(name);
             if (!theme.isEmpty())
                 return theme;
         }
@@ -91,6 +166,7 @@ public:
 
 private:
 #ifdef FORMKIT_HAVE_GIO
+    Gio gio_;
     GSettings* settings_ = nullptr;
 #endif
 };
@@ -115,6 +191,8 @@ struct EventBell::Worker {
     bool open();
     void close();
 
+    Canberra ca;
+    bool loaded = false;
     ca_context* context = nullptr;
     bool toldStderr = false;
 };
@@ -147,15 +225,23 @@ bool EventBell::Worker::open()
 {
     if (context)
         return true;
-    int error = ca_context_create(&context);
+    if (!loaded) {
+        QByteArray why;
+        if (!ca.load(why)) {
+            fallBack(why.constData());
+            return false;
+        }
+        loaded = true;
+    }
+    int error = ca.create(&context);
     if (error == CA_SUCCESS)
-        error = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
-                                        id.constData(), CA_PROP_APPLICATION_ICON_NAME, id.constData(), nullptr);
+        error = ca.changeProps(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
+                               id.constData(), CA_PROP_APPLICATION_ICON_NAME, id.constData(), nullptr);
     if (error == CA_SUCCESS)
-        error = ca_context_open(context);
+        error = ca.open(context);
     if (error != CA_SUCCESS) {
         close();
-        fallBack(ca_strerror(error));
+        fallBack(ca.strerror(error));
         return false;
     }
     return true;
@@ -164,7 +250,7 @@ bool EventBell::Worker::open()
 void EventBell::Worker::close()
 {
     if (context)
-        ca_context_destroy(context);
+        ca.destroy(context);
     context = nullptr;
 }
 
@@ -174,7 +260,7 @@ void EventBell::Worker::play(const QByteArray& theme)
         return;
     // Kept in the server's sample cache after the first time: later bells start
     // without decoding the file again.
-    const int error = ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Bell",
+    const int error = ca.play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Bell",
                                       CA_PROP_CANBERRA_XDG_THEME_NAME, theme.constData(),
                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
     switch (error) {
@@ -187,7 +273,7 @@ void EventBell::Worker::play(const QByteArray& theme)
         close();
         break;
     }
-    fallBack(ca_strerror(error));
+    fallBack(ca.strerror(error));
 }
 
 void EventBell::Worker::fallBack(const char* why)

@@ -34,9 +34,10 @@ echo "Depends: $depends"
 for dep in libc6 libqt6widgets6 fonts-ipafont-gothic qt6-translations-l10n qt6-wayland; do
   [[ ",$depends" =~ [,|]\ *$dep( |,|$) ]] || fail "Depends lacks $dep"
 done
-# The beep's library, where the build has it, and the sound theme it plays from.
-if ldd "$build/swatter/dozi" 2>/dev/null | grep -q libcanberra; then
-  [[ ",$depends" =~ [,|]\ *libcanberra0( |,|$) ]] || fail "Depends lacks libcanberra0"
+# The beep's library, where the build plays through it (the program names the
+# library it loads at the first beep), and the sound theme it plays from.
+if grep -qa 'libcanberra\.so' "$build/swatter/dozi"; then
+  [[ ",$depends" =~ [,|]\ *libcanberra0(t64)?( |,|$) ]] || fail "Depends lacks libcanberra0"
 fi
 recommends="$(dpkg-deb -f "$deb" Recommends)"
 for rec in sound-theme-freedesktop libcanberra-pulse; do
