@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -180,13 +181,29 @@ bool drawsWhole(const QFont& font, const QString& text)
     }
     return true;
 }
+
+// Whether the face the gothic maps to has every character itself. Where it has
+// (the usual case) no fallback font need be looked for: laying text out with
+// fallbacks has Qt sort every installed font, milliseconds and megabytes at the
+// start of every game.
+bool faceHasEvery(const QFont& font, const QString& text)
+{
+    const QRawFont face = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    if (!face.isValid())
+        return false;
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.begin(), characters.end(),
+                       [&face](uint character) { return face.supportsCharacter(character); });
+}
 }  // namespace
 
 QString missingFontNotice()
 {
     // With no font at all Qt draws from a stand-in that maps every character to
     // some box: ask the font database first.
-    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty() && drawsWhole(gothic(12.0), kJapaneseSample))
+    const QFont font = gothic(12.0);
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty() &&
+        (faceHasEvery(font, kJapaneseSample) || drawsWhole(font, kJapaneseSample)))
         return {};
     return QStringLiteral("No font for Japanese text is installed, so the game's texts show as boxes. "
                           "Install one, for instance the package fonts-ipafont-gothic or fonts-noto-cjk "
