@@ -10,7 +10,7 @@
 //   Text1           the starting level, read leniently by the S (title Label1, "Lv.")
 //   lv              the level (title lvlabel, "Lv.")
 //   yajirusi        the arrow row: the sequence shown, then blanked out in its own colour
-//   nyuryoku        the answer row: the arrows typed back
+//   nyuryoku        the answer row: the arrows typed back, judged at Space
 //   Timer1          the arrow generator: one arrow a tick until the sequence is complete
 //   Timer2          the hide delay: blanks the arrow row and opens the answer at its third tick
 
