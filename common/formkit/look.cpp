@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace formkit {
 
@@ -35,6 +36,28 @@ QFont gothic(const FontSpec& settings)
     return font;
 }
 
+namespace {
+// The largest n from lowest to highest for which fits(n) holds, where fits holds
+// up to some n and no further; lowest where nothing above it fits. Looked for
+// from a guess, since each n tried may be a font engine of its own (about a
+// millisecond the first time).
+int largestFitting(int lowest, int highest, int guess, const std::function<bool(int)>& fits)
+{
+    int n = std::clamp(guess, lowest, highest);
+    if (fits(n)) {
+        while (n < highest && fits(n + 1))
+            ++n;
+        return n;
+    }
+    while (n > lowest) {
+        --n;
+        if (n == lowest || fits(n))
+            return n;
+    }
+    return lowest;
+}
+}  // namespace
+
 int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin)
 {
     const auto metricsAt = [&](int stretch) {
@@ -51,11 +74,10 @@ int stretchToFit(const FontSpec& face, const QStringList& texts, double width, d
         }
         return true;
     };
-    // Each stretch is a font engine of its own, about a millisecond to make: the
-    // widths at the face's own stretch, which scale with it, say where to look.
     const QFontMetricsF own = metricsAt(face.stretch);
     if (face.stretch <= 1 || fits(own))
         return face.stretch;
+    // Widths scale with the stretch: those at the face's own say where to look.
     double scale = 1.0;
     for (const QString& text : texts) {
         const QRectF ink = own.boundingRect(text);
@@ -64,12 +86,8 @@ int stretchToFit(const FontSpec& face, const QStringList& texts, double width, d
         if (reach > 0)
             scale = std::min(scale, (width / 2 - margin) / reach);
     }
-    // Hinting and rounding move the ink by a pixel either way: one step wider
-    // than foretold first, then narrower until it fits.
-    int stretch = std::clamp(int(std::floor(face.stretch * scale)) + 1, 1, face.stretch - 1);
-    while (stretch > 1 && !fits(metricsAt(stretch)))
-        --stretch;
-    return stretch;
+    return largestFitting(1, face.stretch - 1, int(std::floor(face.stretch * scale)),
+                          [&](int stretch) { return fits(metricsAt(stretch)); });
 }
 
 QRectF CellGrid::cell(int index) const
@@ -83,17 +101,17 @@ CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QS
     constexpr int kNarrowest = 50;
     cells = std::max(1, cells);
     const int designPixels = gothic(design).pixelSize();
+    const double designHeight = QFontMetricsF(gothic(design)).height();
     CellGrid best;
     for (int lines = 1; lines <= cells; ++lines) {
         CellGrid grid{.cells = cells, .columns = (cells + lines - 1) / lines, .lines = lines};
         grid.pitchY = box.height() / lines;
+        // Line heights scale with the face: the design face's says where to look.
         FontSpec face = design;
-        int pixels = designPixels;
-        for (; pixels > 1; --pixels) {
-            face.points = pixels * 3.0 / 4.0;
-            if (QFontMetricsF(gothic(face)).height() <= grid.pitchY)
-                break;
-        }
+        const int pixels = largestFitting(1, designPixels, int(designPixels * grid.pitchY / designHeight), [&](int px) {
+            face.points = px * 3.0 / 4.0;
+            return QFontMetricsF(gothic(face)).height() <= grid.pitchY;
+        });
         face.points = pixels * 3.0 / 4.0;
         grid.pixelSize = pixels;
         const QFontMetricsF metrics(gothic(face));
@@ -104,17 +122,16 @@ CellGrid cellGrid(int cells, const QSizeF& box, const FontSpec& design, const QS
         }
         grid.pitchX = std::min(advance, box.width() / grid.columns);
         // A character's ink narrowed to leave the gap within its cell.
-        grid.stretch = ink <= 0 ? 100 : std::clamp(int(std::floor(100 * (grid.pitchX - gapPixels) / ink)), 1, 100);
-        while (grid.stretch > 1) {
-            face.stretch = grid.stretch;
+        const int foretold =
+            ink <= 0 ? 100 : std::clamp(int(std::floor(100 * (grid.pitchX - gapPixels) / ink)), 1, 100);
+        grid.stretch = largestFitting(1, foretold, foretold, [&](int stretch) {
+            face.stretch = stretch;
             const QFontMetricsF narrowed(gothic(face));
             double widest = 0;
             for (QChar c : characters)
                 widest = std::max(widest, narrowed.boundingRect(c).width());
-            if (widest <= grid.pitchX - gapPixels)
-                break;
-            --grid.stretch;
-        }
+            return widest <= grid.pitchX - gapPixels;
+        });
         // Faces shrink as lines are added: the first grid wide enough is the largest.
         if (grid.stretch >= kNarrowest)
             return grid;

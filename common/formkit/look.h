@@ -49,11 +49,9 @@ inline QFont gothic(double points, bool bold = false, bool italic = false)
     return gothic(FontSpec{points, bold, italic});
 }
 
-/// A stretch, from the face's own down to 1 %, at which each text, placed by its
-/// advance in the middle of a box width pixels wide, keeps its ink margin pixels
-/// clear of both sides of the box. The face's own where it fits; otherwise one
-/// step wider than its metrics foretell (widths scale with the stretch), then
-/// narrower until it fits.
+/// The largest stretch, from the face's own down to 1 %, at which each text, placed
+/// by its advance in the middle of a box width pixels wide, keeps its ink margin
+/// pixels clear of both sides of the box.
 int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin);
 
 /// A fixed layout for up to `cells` characters of one row: as few lines and as large
