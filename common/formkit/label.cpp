@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -234,10 +233,6 @@ Label::Label(Container& parent, const LabelSpec& settings)
         label_->setCursor(*settings.cursor);
     label_->setText(settings.caption);
     static_cast<ClickLabel*>(label_)->showWhole = settings.showWhole;
-    if (settings.colourDrawFrames > 0) {
-        drawFrames_ = settings.colourDrawFrames;
-        drawTimer_ = form_.time().makeTimer([this] { drawPendingColours(); });
-    }
     static_cast<ClickLabel*>(label_)->clicked = [this] {
         if (onClick)
             onClick();
@@ -278,39 +273,10 @@ void Label::setCaption(const QString& caption)
         fitToCaption();
 }
 
-QColor Label::backColor() const { return pendingBack_.value_or(label_->palette().color(QPalette::Window)); }
-void Label::setBackColor(const QColor& colour) { writeColour(QPalette::Window, colour); }
-QColor Label::foreColor() const { return pendingFore_.value_or(label_->palette().color(QPalette::WindowText)); }
-void Label::setForeColor(const QColor& colour) { writeColour(QPalette::WindowText, colour); }
-
-void Label::writeColour(QPalette::ColorRole role, const QColor& colour)
-{
-    if (!drawTimer_) {
-        setPaletteColour(label_, role, colour);
-        return;
-    }
-    (role == QPalette::Window ? pendingBack_ : pendingFore_) = colour;
-    if (drawPending_)
-        return;
-    // Some refreshes from now the latest colours are drawn, whatever came meanwhile.
-    const QScreen* screen = label_->screen();
-    const qreal rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    drawPending_ = true;
-    drawTimer_->start(int(std::ceil(drawFrames_ * 1000.0 / rate)));
-}
-
-void Label::drawPendingColours()
-{
-    drawTimer_->stop();
-    drawPending_ = false;
-    QPalette p = label_->palette();
-    if (pendingBack_)
-        p.setColor(QPalette::Window, *std::exchange(pendingBack_, std::nullopt));
-    if (pendingFore_)
-        p.setColor(QPalette::WindowText, *std::exchange(pendingFore_, std::nullopt));
-    if (p != label_->palette())
-        label_->setPalette(p);
-}
+QColor Label::backColor() const { return label_->palette().color(QPalette::Window); }
+void Label::setBackColor(const QColor& colour) { setPaletteColour(label_, QPalette::Window, colour); }
+QColor Label::foreColor() const { return label_->palette().color(QPalette::WindowText); }
+void Label::setForeColor(const QColor& colour) { setPaletteColour(label_, QPalette::WindowText, colour); }
 
 void Label::setCellGrid(const std::optional<CellGrid>& grid)
 {

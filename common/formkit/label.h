@@ -4,14 +4,13 @@
 // clicked like a button where the game takes clicks on it. Beyond the plain
 // caption it can size itself to the caption (auto-size), show a caption too
 // wide for it whole (wrapped anywhere, in a smaller face), draw one character
-// a cell of a fixed grid, draw the caption narrowed to fit its margins, and
-// draw colour changes at most once every few screen refreshes. Assistive
+// a cell of a fixed grid, and draw the caption narrowed to fit its margins. Assistive
 // technology reads the caption as its name and, where the game takes clicks,
 // can press it.
 
 #include "controls.h"
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -40,10 +39,6 @@ struct LabelSpec {
     /// characters, in a smaller face where it must, until all of it fits the box.
     /// Only the drawing changes; caption, font and size stay as they are.
     bool showWhole = false;
-    /// 0: colour changes are drawn at once. n: they are drawn at most once every n
-    /// screen refreshes, on the window's time source (for colours that change faster
-    /// than a screen can show); the colours read back are always the last ones written.
-    int colourDrawFrames = 0;
 };
 
 class Label : public Control {
@@ -86,18 +81,10 @@ protected:
 
 private:
     void fitToCaption();
-    void writeColour(QPalette::ColorRole role, const QColor& colour);
-    void drawPendingColours();
     QLabel* label_;
     bool autoSize_;
     // Built with auto-size on: the design size stands until the window opens.
     bool fitPending_ = false;
-    // Deferred colour drawing: colours written but not drawn yet, and the timer that draws them.
-    std::optional<QColor> pendingBack_;
-    std::optional<QColor> pendingFore_;
-    std::unique_ptr<TimerDriver> drawTimer_;
-    int drawFrames_ = 0;
-    bool drawPending_ = false;
 };
 
 }  // namespace formkit

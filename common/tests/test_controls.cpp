@@ -50,14 +50,13 @@ protected:
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers) override { keys.push_back(keyCode); }
 };
 
-// Two rows of one size, one that shows long captions whole, and a label whose colours are drawn every other refresh.
+// Two rows of one size, one that shows long captions whole.
 class Rows : public Form {
 public:
     explicit Rows(Runtime rt) : Form(rt, {.caption = "rows", .clientWidth = 3000, .clientHeight = 1500}) {}
     Label plain{*this, {.caption = "", .rect = {0, 0, 1500, 450}, .font = FontSpec{24}, .border = true}};
     Label whole{*this,
                 {.caption = "", .rect = {0, 600, 1500, 450}, .font = FontSpec{24}, .border = true, .showWhole = true}};
-    Label fast{*this, {.caption = "fast", .rect = {1800, 0, 900, 300}, .colourDrawFrames = 2}};
 };
 
 // Keyboard play: two buttons alike but for their place, a disabled and a hidden one,
@@ -100,15 +99,6 @@ public:
     QString selected() const
     {
         return Option1.value() ? "Option1" : Option2.value() ? "Option2" : Option3.value() ? "Option3" : "none";
-    }
-};
-
-struct PaletteChanges : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        count += e->type() == QEvent::PaletteChange;
-        return false;
     }
 };
 
@@ -550,32 +540,6 @@ private slots:
         QCOMPARE(w.whole.caption(), arrows);
         QCOMPARE(w.whole.widget()->font().pixelSize(), 32);
         QCOMPARE(w.whole.width(), 1500);
-    }
-
-    void fastColoursReadBackAtOnceAndAreDrawnEveryOtherRefresh()
-    {
-        TestRuntime rt;
-        Rows w(rt.runtime());
-        w.show();
-        PaletteChanges changes;
-        w.fast.widget()->installEventFilter(&changes);
-        for (int ms = 0; ms < 1000; ++ms) {
-            w.fast.setForeColor(rgb(ms % 256, 0, 0));
-            w.fast.setBackColor(rgb(0, ms % 256, 0));
-            QCOMPARE(w.fast.foreColor(), rgb(ms % 256, 0, 0));
-            rt.clock.advance(1);
-        }
-        // Drawn about once every two refreshes of the screen, not 1000 times.
-        const qreal rate =
-            w.fast.widget()->screen()->refreshRate() > 1 ? w.fast.widget()->screen()->refreshRate() : 60.0;
-        const int drawings = int(1000 / std::ceil(2000 / rate));
-        QVERIFY2(std::abs(changes.count - drawings) <= 1, qPrintable(QString::number(changes.count)));
-        // The last colours reach the screen within a refresh, and then nothing is left running.
-        rt.clock.advance(70);
-        QCOMPARE(w.fast.widget()->palette().color(QPalette::WindowText), rgb(999 % 256, 0, 0));
-        QCOMPARE(w.fast.widget()->palette().color(QPalette::Window), rgb(0, 999 % 256, 0));
-        QCOMPARE(w.fast.backColor(), rgb(0, 999 % 256, 0));
-        QCOMPARE(rt.clock.running(), 0);
     }
 
     void gothicFaceResolvesToAJapaneseFont()
