@@ -7,6 +7,7 @@
 set -euo pipefail
 dir="$1" id_prefix="$2" version="$3"
 shift 3
+(($# > 0)) || { echo "FAIL: no game named to check"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 has_line() { grep -qxF -- "$2" "$1" || fail "$(basename "$1") lacks the line: $2"; }
@@ -16,9 +17,10 @@ for name in "$@"; do
   desktop="$dir/applications/$id.desktop"
   meta="$dir/metainfo/$id.metainfo.xml"
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
-  appstreamcli validate --no-net "$meta" >"${TMPDIR:-/tmp}/appstream-$$.log" 2>&1 \
-    || { cat "${TMPDIR:-/tmp}/appstream-$$.log"; fail "appstreamcli rejects $(basename "$meta")"; }
-  rm -f "${TMPDIR:-/tmp}/appstream-$$.log"
+  if ! report="$(appstreamcli validate --no-net "$meta" 2>&1)"; then
+    echo "$report"
+    fail "appstreamcli rejects $(basename "$meta")"
+  fi
 
   has_line "$desktop" "Exec=$name"
   has_line "$desktop" "Icon=$id"
