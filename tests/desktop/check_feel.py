@@ -141,9 +141,8 @@ def play_to_next(session, program):
         return match["nyuryoku"].acc.get_name() == arrow
     wait_for("the answer row taking the arrow", answered, timeout=8, interval=0.3)
     player.key("space")
-    wait_for("the message box", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--name", "^dido$"], env=session.desktop.env(),
-        capture_output=True, text=True).stdout.split().__len__() >= 2, timeout=5)
+    wait_for("the message box", lambda: len(session.desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^dido$"], may_fail=True).split()) >= 2, timeout=5)
     return app
 
 

@@ -35,10 +35,6 @@ ANSWER_WITHIN = 0.5
 START_SPEED = 10  # twips a tick, until a row is matched
 
 
-def box_text(acc):
-    return Atspi.Text.get_text(acc, 0, Atspi.Text.get_character_count(acc))
-
-
 def read_rows(match):
     """When, where the rows are and the lives shown; None when a life was lost while the
     rows were read (the window may have paused for the miss halfway through)."""
@@ -58,7 +54,7 @@ def run(program, letters):
         player.focus("roded")
         player.type("スタート")
         match = wait_table(app, window, tables.TYPING_PLAYING, "after the start word")
-        box = match["Text1"].acc
+        box = match["Text1"]
 
         flood = "".join(random.choice(string.ascii_lowercase) for _ in range(letters))
         typist = session.procs.start("xdotool", ["xdotool", "type", "--delay", "1", flood], session.desktop.env())
@@ -86,8 +82,8 @@ def run(program, letters):
 
         # The window answers: a key typed now shows in the box at once. Letters fill the box,
         # so make room first; a digit is no letter of the flood.
-        session.desktop.run(["xdotool", "key", "--delay", "10", "BackSpace", "9"])
-        wait_for("the key after the flood in the box", lambda: box_text(box).endswith("9"), timeout=120,
+        player.key("BackSpace", "9", delay_ms=10)
+        wait_for("the key after the flood in the box", lambda: box.text.endswith("9"), timeout=120,
                  interval=0.01)
         answered = time.monotonic() - ended
 
@@ -105,7 +101,7 @@ def run(program, letters):
                     break
         check(rates, f"no two readings of the rows without a miss between them: {readings}")
         slowest = min(r for _, r in rates)
-        print(f"{letters} letters in {ended - began:.1f} s; the box holds {len(box_text(box))} characters; "
+        print(f"{letters} letters in {ended - began:.1f} s; the box holds {len(box.text)} characters; "
               f"ticks a second over each second: slowest {slowest:.0f}, "
               f"median {sorted(r for _, r in rates)[len(rates) // 2]:.0f} over {len(rates)} one-second windows; "
               f"answered {answered:.2f} s after the flood")

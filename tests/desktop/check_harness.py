@@ -46,7 +46,10 @@ PLANTED = ".formkit-desktop-account.lock"
 
 
 def in_private_tmp(folder):
-    """Inside a mount namespace of its own with /tmp replaced by folder/tmp: rerun WHO_AM_I as the account."""
+    """Inside a mount namespace of its own with /tmp replaced by folder/tmp: rerun WHO_AM_I as the account.
+    From here on /tmp is that private folder, never the machine's."""
+    if os.readlink("/proc/self/ns/mnt") == os.readlink(f"/proc/{os.getppid()}/ns/mnt"):
+        sys.exit("--in-private-tmp runs only in a mount namespace of its own, as unshare --mount starts it")
     subprocess.run(["mount", "--bind", str(folder / "tmp"), "/tmp"], check=True)
     job = Path(tempfile.mkdtemp())
     job.chmod(0o755)
@@ -122,7 +125,7 @@ class Account(unittest.TestCase):
         os.chmod(tmp, 0o1777)
         victim = tmp / "victim"
         victim.write_bytes(b"a file of root's that must keep its bytes\n")
-        (tmp / PLANTED).symlink_to("/tmp/victim")
+        (tmp / PLANTED).symlink_to("victim")  # beside it, in the folder that is /tmp for the run
         before = {path: accounts.state(path) for path in accounts.DATABASES}
 
         run = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",

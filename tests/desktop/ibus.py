@@ -7,11 +7,9 @@ bus address is a socket in the private runtime folder, and Mozc's profile is new
 in the scratch home each run. Like fcitx5's, Mozc's server refuses root, so a
 check that uses this runs as an ordinary account (account.rerun_as_account)."""
 
-import os
-
 from checking import CheckFailed, wait_for
+from inputmethod import start_mozc_server
 
-MOZC_SERVER = "/usr/lib/mozc/mozc_server"
 MOZC_RENDERER = "/usr/lib/mozc/mozc_renderer"
 ENGINE = "mozc-jp"
 # The plain keyboard engine that Super+Space switches to and from under GNOME.
@@ -54,8 +52,6 @@ class IBus:
         return {"QT_IM_MODULE": self.qt_im_module, "GSETTINGS_BACKEND": "memory", "IBUS_ADDRESS": self.address}
 
     def start(self, timeout=20.0):
-        if os.geteuid() == 0:
-            raise CheckFailed("Mozc's server does not run as root: run this check as another account")
         mozc_dir = self.config / "mozc"
         mozc_dir.mkdir(parents=True, exist_ok=True)
         (mozc_dir / "ibus_config.textproto").write_text(MOZC_IBUS_CONFIG)
@@ -63,14 +59,7 @@ class IBus:
         # Mozc's server and renderer are started here rather than by the engine, so
         # that they are ours to end and do not outlive ibus.
         procs = self.desktop.procs
-        self.mozc = procs.start("mozc_server", [MOZC_SERVER], self.env())
-        ipc = mozc_dir / ".session.ipc"
-
-        def server_ready():
-            if self.mozc.poll() is not None:
-                raise CheckFailed(f"mozc_server ended with status {self.mozc.returncode}: {procs.log('mozc_server')}")
-            return ipc.exists()
-        wait_for("Mozc's server", server_ready, timeout=timeout)
+        self.mozc = start_mozc_server(self.desktop, self.env(), timeout)
         self.renderer = procs.start("mozc_renderer", [MOZC_RENDERER], self.env())
 
         # No panel, emoji picker or settings service: nothing that looks for a desktop shell.

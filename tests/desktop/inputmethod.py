@@ -28,6 +28,24 @@ Layout=
 0=Default
 """
 
+
+def start_mozc_server(desktop, env, timeout):
+    """Mozc's server, started by the check rather than by the input method so that it
+    is ours to end and does not outlive it; returns once it takes sessions."""
+    if os.geteuid() == 0:
+        raise CheckFailed("Mozc's server does not run as root: run this check as another account")
+    procs = desktop.procs
+    server = procs.start("mozc_server", [MOZC_SERVER], env)
+    ipc = desktop.home / ".config" / "mozc" / ".session.ipc"
+
+    def server_ready():
+        if server.poll() is not None:
+            raise CheckFailed(f"mozc_server ended with status {server.returncode}: {procs.log('mozc_server')}")
+        return ipc.exists()
+    wait_for("Mozc's server", server_ready, timeout=timeout)
+    return server
+
+
 # Active in every new field: otherwise a field starts in plain keyboard mode.
 CONFIG = """\
 [Behavior]
@@ -48,23 +66,12 @@ class Fcitx:
         self.config = desktop.home / ".config"
 
     def start(self, timeout=20.0):
-        if os.geteuid() == 0:
-            raise CheckFailed("Mozc's server does not run as root: run this check as another account")
         fcitx_dir = self.config / "fcitx5"
         fcitx_dir.mkdir(parents=True, exist_ok=True)
         (fcitx_dir / "profile").write_text(PROFILE)
         (fcitx_dir / "config").write_text(CONFIG)
-
-        # Started here rather than by fcitx5, so that it is ours to end.
+        self.mozc = start_mozc_server(self.desktop, self.desktop.env(), timeout)
         procs = self.desktop.procs
-        self.mozc = procs.start("mozc_server", [MOZC_SERVER], self.desktop.env())
-        ipc = self.config / "mozc" / ".session.ipc"
-
-        def server_ready():
-            if self.mozc.poll() is not None:
-                raise CheckFailed(f"mozc_server ended with status {self.mozc.returncode}: {procs.log('mozc_server')}")
-            return ipc.exists()
-        wait_for("Mozc's server", server_ready, timeout=timeout)
 
         self.fcitx = procs.start("fcitx5", ["fcitx5", "--disable", DISABLED_ADDONS], self.desktop.env())
 

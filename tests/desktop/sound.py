@@ -23,6 +23,7 @@ from processes import MARKER_VAR
 
 RATE = 48000
 CHUNK_FRAMES = 240  # 5 ms of mono 16-bit samples
+CHUNK_SECONDS = CHUNK_FRAMES / RATE
 SINK = "ears"
 # Quieter than any event sound, louder than a null sink's zeros and dither.
 LOUD_RMS = 300.0
@@ -137,7 +138,7 @@ class Recording:
         def quiet():
             now = self.now()
             recent = self.between(now - quiet_for, now + 1)
-            return len(recent) >= quiet_for / 0.005 * 0.8 and all(c.rms < LOUD_RMS for c in recent)
+            return len(recent) >= quiet_for / CHUNK_SECONDS * 0.8 and all(c.rms < LOUD_RMS for c in recent)
         wait_for("the sink falling silent", quiet, timeout=timeout, interval=0.02)
 
     def loudest_between(self, start, end):
@@ -159,6 +160,3 @@ class Recording:
         loudest = self.loudest_between(start, end)
         if loudest >= LOUD_RMS:
             raise CheckFailed(f"{what}: the sink was not silent (loudness {loudest:.0f})")
-
-    def loud_ms(self, start, end):
-        return 5 * sum(1 for c in self.between(start, end) if c.rms >= LOUD_RMS)

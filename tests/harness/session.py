@@ -23,7 +23,7 @@ gi.require_version("Atspi", "2.0")
 gi.require_version("Gio", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
-from account import NSS_WRAPPER_VARS  # noqa: E402
+from account import NSS_WRAPPER_VARS, write_new  # noqa: E402
 from checking import CheckFailed, wait_for  # noqa: E402
 from processes import MARKER_VAR, Processes, raise_interrupt  # noqa: E402
 
@@ -155,9 +155,7 @@ def write_cookie(path):
     family_local = 256
     entry = (family_local.to_bytes(2, "big") + field(socket.gethostname().encode()) + field(b"")
              + field(b"MIT-MAGIC-COOKIE-1") + field(secrets.token_bytes(16)))
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
-    with os.fdopen(fd, "wb") as f:
-        f.write(entry)
+    write_new(path, entry)
 
 
 def x_server_answers(display, xauthority):

@@ -58,6 +58,13 @@ class Machine:
                               timeout=timeout, stdin=subprocess.DEVNULL)
 
 
+def copy_source(where: Path):
+    """This source tree, without its build trees, git folder and caches, into where."""
+    shutil.copytree(ROOT, where, dirs_exist_ok=True, symlinks=True,
+                    ignore=lambda folder, names: [n for n in names if Path(folder) == ROOT and (
+                        n.startswith("build") or n in (".git", ".cache"))] + ["__pycache__"])
+
+
 class Case(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="setup-check-"))
@@ -159,9 +166,7 @@ class MovedClone(Case):
     """A build tree made for another source folder is made anew; a change in the new place is compiled."""
 
     def clone(self, where: Path):
-        shutil.copytree(ROOT, where, symlinks=True,
-                        ignore=lambda folder, names: [n for n in names if Path(folder) == ROOT and (
-                            n.startswith("build") or n in (".git", ".cache"))] + ["__pycache__"])
+        copy_source(where)
         return where
 
     def change(self, tree: Path, marker):
@@ -209,9 +214,7 @@ class GamesList(Case):
 
     def tree(self, games_list, name="games"):
         tree = self.folder(name)
-        shutil.copytree(ROOT, tree, dirs_exist_ok=True, symlinks=True,
-                        ignore=lambda folder, names: [n for n in names if Path(folder) == ROOT and (
-                            n.startswith("build") or n in (".git", ".cache"))] + ["__pycache__"])
+        copy_source(tree)
         (tree / "games.list").write_text(games_list)
         return tree
 
