@@ -43,7 +43,7 @@ for game in "${GAME_NAMES[@]}"; do
 done
 
 machine="$(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
-args=(--bin "$build/bench" --source "$root" --machine "$machine")
+args=(--bin "$build/bench" --machine "$machine")
 if ((quick)); then
   args+=(--runs 3 --seconds 5,5,3 --command "bench/run.sh --quick")
 else

@@ -16,7 +16,6 @@ struct BusyState {
 
 struct Game {
     std::string name;
-    std::string folder;
     std::vector<BusyState> busy;
     std::string idle;  ///< state with no timer enabled; empty when the game has none to measure
     std::string idleLabel;
@@ -25,14 +24,10 @@ struct Game {
 inline const std::vector<Game>& games()
 {
     static const std::vector<Game> all = {
-        {"Pelkora", "slot", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
-        {"roded", "typing", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
-        {"dozi", "swatter", {{"game", "during a game", 3.0}}, "between", "between games"},
-        {"dido",
-         "arrows",
-         {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}},
-         "",
-         ""},
+        {"Pelkora", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
+        {"roded", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
+        {"dozi", {{"game", "during a game", 3.0}}, "between", "between games"},
+        {"dido", {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
     };
     return all;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs every benchmark of the games that are built and prints one set of
 // tables; with --readme, also writes them into bench/README.md.
-//   bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT]
+//   bench_runner --bin DIR [--readme FILE] [--machine TEXT]
 //                [--command TEXT] [--runs N] [--seconds CPU,TIMER,IDLE]
 //                [--only startup|timers-idle|cpu]
 //   bench_runner --bin DIR --compare A,B,... [--platform xcb|offscreen] [--runs N]
@@ -19,7 +19,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 using namespace runner;
 namespace fs = std::filesystem;
@@ -27,7 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 struct Options {
     Setup setup;
-    std::string source;
     std::string readme;
     std::string machine;
     std::string command;
@@ -38,7 +36,7 @@ struct Options {
 
 [[noreturn]] void usage()
 {
-    std::cerr << "usage: bench_runner --bin DIR --source DIR [--readme FILE] [--machine TEXT] [--command TEXT]\n"
+    std::cerr << "usage: bench_runner --bin DIR [--readme FILE] [--machine TEXT] [--command TEXT]\n"
                  "                    [--runs N] [--seconds CPU,TIMER,IDLE] [--only startup|timers-idle|cpu]\n"
                  "       bench_runner --bin DIR --compare A,B,... [--platform xcb|offscreen] [--runs N]\n";
     std::exit(2);
@@ -54,8 +52,6 @@ Options parse(int argc, char** argv)
         const std::string value = argv[++i];
         if (arg == "--bin")
             o.setup.binDir = value;
-        else if (arg == "--source")
-            o.source = value;
         else if (arg == "--readme")
             o.readme = value;
         else if (arg == "--machine")
@@ -80,7 +76,7 @@ Options parse(int argc, char** argv)
         else
             usage();
     }
-    if (o.setup.binDir.empty() || (o.source.empty() && o.compare.empty()))
+    if (o.setup.binDir.empty())
         usage();
     return o;
 }
@@ -137,7 +133,13 @@ int main(int argc, char** argv)
 {
     Options o = parse(argc, argv);
     Setup& s = o.setup;
-    const fs::path work = fs::temp_directory_path() / ("bench-" + std::to_string(getpid()));
+    // A folder of its own, made anew: never one that a name in the shared folder leads to.
+    std::string folder = (fs::temp_directory_path() / "bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        std::perror("bench_runner: no folder of its own for logs");
+        return 1;
+    }
+    const fs::path work = folder;
     fs::create_directories(work / "runtime");
     fs::permissions(work / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     s.logDir = (work / "logs").string();
@@ -160,8 +162,6 @@ int main(int argc, char** argv)
     for (const Game& g : games()) {
         if (fs::exists(s.program(g.name)))
             measured.push_back(&g);
-        else if (!fs::exists(fs::path(o.source) / g.folder / "CMakeLists.txt"))
-            f.skipped.push_back(g.name + ": not measured, " + g.folder + "/ has no CMakeLists.txt yet");
         else
             f.skipped.push_back(g.name + ": not measured, its bench program was not built (see the build output)");
     }

@@ -6,9 +6,7 @@
 #include "testing/gametest.h"
 
 #include <QLabel>
-#include <QRegion>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <set>
 
