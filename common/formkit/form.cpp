@@ -105,8 +105,10 @@ void Form::adopt(Control& control)
 bool Form::canFocus(const Control& control) const
 {
     const QWidget* w = control.widget();
+    // Not Qt's TabFocus: once a window is active, Qt takes it from every option button of
+    // a frame but the selected one, and the frame's own walk (Tab in, arrows within) is ours.
     return control.visible() && control.enabled() && w->isVisibleTo(this) && w->isEnabled() &&
-           (w->focusPolicy() & Qt::TabFocus);
+           w->focusPolicy() != Qt::NoFocus;
 }
 
 int Form::focusIndex() const

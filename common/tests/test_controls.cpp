@@ -216,6 +216,10 @@ private slots:
         TestRuntime rt;
         Keys w(rt.runtime());
         w.show();
+        // An active window gets focus events, as on the desktop: Qt then keeps only the
+        // selected option of a frame in the Tab chain, and the arrows must still walk it.
+        w.activateWindow();
+        (void)QTest::qWaitForWindowActive(&w);
         const QMap<QString, Qt::Key> named{{"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab},
                                            {"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},
                                            {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down}};
