@@ -266,6 +266,13 @@ void Form::keyPressEvent(QKeyEvent* event)
     QWidget* focused = focusWidget();
     if (keyPreview_ && (focused == nullptr || focused == this))
         previewKey(event);
+    // A second window closes on Escape, as dialogs and tool windows do on the desktop.
+    if (parentWidget() && event->key() == Qt::Key_Escape &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
     QMainWindow::keyPressEvent(event);
 }
 

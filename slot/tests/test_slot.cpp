@@ -345,6 +345,21 @@ private slots:
         QCOMPARE(g.w.paytable()->Label2.caption(), QString("スリーセブン　　×70"));
     }
 
+    void escapeClosesThePaytableButNotTheSlot()
+    {
+        Game g;
+        QTest::keyClick(&g.w, Qt::Key_Escape);
+        QVERIFY(g.w.isVisible());
+        g.w.mnu.action()->trigger();
+        auto* table = g.w.paytable();
+        awaitExposed(*table);
+        QTest::keyClick(table, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(table->isVisible());
+        QTest::keyClick(table, Qt::Key_Escape);
+        QVERIFY(!table->isVisible());
+        QVERIFY(g.w.isVisible());
+    }
+
     void paytableCaptionsAreExact()
     {
         TestRuntime rt;
