@@ -40,7 +40,11 @@ QTranslator* installQtTranslations(const QLocale& language)
     return translator;
 }
 
-QString applicationId(const QString& programName) { return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName; }
+// Desktop ids are lower case (AppStream asks it); the program keeps its own name.
+QString applicationId(const QString& programName)
+{
+    return QStringLiteral(FORMKIT_APP_ID_PREFIX ".") + programName.toLower();
+}
 
 namespace {
 // Sets the window icon just after the window's first frame: a call queued from

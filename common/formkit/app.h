@@ -26,7 +26,8 @@ void initialise(const QString& programName);
 /// translation for that language.
 QTranslator* installQtTranslations(const QLocale& language);
 
-/// A game's desktop id, shared by its menu entry, icon and metadata.
+/// A game's desktop id, shared by its menu entry, icon and metadata: the
+/// prefix and the program's name in lower case.
 QString applicationId(const QString& programName);
 
 /// Ties the program's windows to its menu entry: the window icon from the

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 has_line() { grep -qxF -- "$2" "$1" || fail "$(basename "$1") lacks the line: $2"; }
 
 for name in "$@"; do
-  id="$id_prefix.$name"
+  id="$id_prefix.${name,,}"
   desktop="$dir/applications/$id.desktop"
   meta="$dir/metainfo/$id.metainfo.xml"
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"

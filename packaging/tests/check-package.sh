@@ -99,7 +99,7 @@ for attempt in 1 2 3; do
 done
 [[ -n "$display" ]] || { echo "FAIL: Xvfb was given displays that other servers serve, 3 times"; exit 1; }
 for name in "$@"; do
-  desktop="$root/usr/share/applications/$id_prefix.$name.desktop"
+  desktop="$root/usr/share/applications/$id_prefix.${name,,}.desktop"
   wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
   QT_QPA_PLATFORM=xcb DISPLAY=":$display" XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
   app=$!

@@ -31,7 +31,7 @@ expected_files() {
     echo ".$prefix/share/doc/japanese-desktop-games/copyright"
     echo ".$prefix/share/doc/japanese-desktop-games/changelog.gz"
     for name in "$@"; do
-      id="$id_prefix.$name"
+      id="$id_prefix.${name,,}"
       echo ".$prefix/$bindir/$name"
       echo ".$prefix/share/applications/$id.desktop"
       echo ".$prefix/share/metainfo/$id.metainfo.xml"
@@ -94,7 +94,7 @@ runs_from_entries() {
   local root="$1" prefix="$2" bindir="$3" id_prefix="$4" name failed=0
   shift 4
   for name in "$@"; do
-    grep -qxF "Exec=$prefix/$bindir/$name" "$root$prefix/share/applications/$id_prefix.$name.desktop" \
+    grep -qxF "Exec=$prefix/$bindir/$name" "$root$prefix/share/applications/$id_prefix.${name,,}.desktop" \
       || { echo "FAIL: the installed entry of $name does not start $prefix/$bindir/$name"; failed=1; }
   done
   return $failed
