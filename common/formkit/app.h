@@ -4,6 +4,7 @@
 
 #include "caret.h"
 #include "form.h"
+#include "options.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ void setDesktopIdentity(const QString& programName, QWidget* mainWindow = nullpt
 template <class MainWindow>
 int run(int argc, char** argv, const QString& programName, const std::function<void(MainWindow&)>& beforeShow = {})
 {
+    // --help, --version and unknown options are answered before Qt sees a display.
+    if (const auto status = handleCommandLine(programName, argc, argv))
+        return *status;
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.

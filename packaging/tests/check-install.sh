@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # `cmake --install` puts the programs, menu entries, icons and metadata in their
 # places (games/ under /usr, bin/ under another prefix) and nothing else, and
-# the installed programs start.
-#   check-install.sh BUILD_DIR ID_PREFIX NAME...
+# the installed programs start and answer --help and --version.
+#   check-install.sh BUILD_DIR ID_PREFIX VERSION NAME...
 set -euo pipefail
-build="$1" id_prefix="$2"
-shift 2
+build="$1" id_prefix="$2" version="$3"
+shift 3
 scratch="$build/install-check"
 source "$(dirname "${BASH_SOURCE[0]}")/programs.sh"
 rm -rf "$scratch"
@@ -24,7 +24,8 @@ for case in "/usr games" "/opt/japanese-desktop-games bin"; do
     failed=1
   fi
   runs_from_entries "$root" "$prefix" "$bindir" "$id_prefix" "$@" || failed=1
-  ((failed)) || starts_offscreen "$root$prefix/$bindir" "$@" || failed=1
+  ((failed)) || starts_offscreen "$scratch" "$root$prefix/$bindir" "$@" || failed=1
+  ((failed)) || answers_options "$scratch" "$root$prefix/$bindir" "$version" "$@" || failed=1
 done
 ((failed)) || echo "install tree as expected for: $*"
 exit $failed

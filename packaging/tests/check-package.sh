@@ -4,10 +4,10 @@
 # a file list of exactly the programs, menu entries, icons and metadata in their
 # standard places; and, unpacked into a scratch root, programs that start on the
 # offscreen platform and show a window with the entry's class and an icon on X11.
-#   check-package.sh BUILD_DIR ID_PREFIX NAME...
+#   check-package.sh BUILD_DIR ID_PREFIX VERSION NAME...
 set -euo pipefail
-build="$1" id_prefix="$2"
-shift 2
+build="$1" id_prefix="$2" version="$3"
+shift 3
 scratch="$build/package-check"
 source "$(dirname "${BASH_SOURCE[0]}")/programs.sh"
 rm -rf "$scratch"
@@ -68,7 +68,8 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 no_build_paths "$root/usr/games" "$@" || failed=1
 runs_from_entries "$root" /usr games "$id_prefix" "$@" || failed=1
-starts_offscreen "$root/usr/games" "$@" || failed=1
+starts_offscreen "$scratch" "$root/usr/games" "$@" || failed=1
+answers_options "$scratch" "$root/usr/games" "$version" "$@" || failed=1
 
 # On X11 each window carries the class its menu entry names and the game's icon.
 # -displayfd can name a display another server already serves: the server takes

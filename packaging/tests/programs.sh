@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Checks on installed programs, shared by check-install.sh and check-package.sh.
-# Sourced; the caller sets "set -euo pipefail" and a scratch directory $scratch.
+# Sourced by a script under "set -euo pipefail"; each function is given all it
+# reads (folders, names) as arguments and reads none of its caller's variables.
 
 # Every process a check starts, ended when the check ends however it ends.
 started=()
@@ -42,18 +43,19 @@ expected_files() {
   } | LC_ALL=C sort
 }
 
-# starts_offscreen DIR NAME...: each program in DIR starts on the offscreen
-# platform and is still running a second later; a crash, a missing library or
-# a missing platform plugin ends it before that.
+# starts_offscreen SCRATCH DIR NAME...: each program in DIR starts on the
+# offscreen platform, chosen by Qt's own -platform option with no display in
+# the environment, and is still running a second later; a crash, a missing
+# library or a missing platform plugin ends it before that. Logs go to SCRATCH.
 starts_offscreen() {
-  local dir="$1" name i status failed=0
-  shift
+  local scratch="$1" dir="$2" name i status failed=0
+  shift 2
   local -a pids=()
   local runtime="$scratch/runtime"
   mkdir -p -m 700 "$runtime"
   for name in "$@"; do
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
-      "$dir/$name" >"$scratch/$name.log" 2>&1 &
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" \
+      "$dir/$name" -platform offscreen >"$scratch/$name.log" 2>&1 &
     pids+=($!)
     started+=($!)
   done
@@ -96,6 +98,32 @@ runs_from_entries() {
   for name in "$@"; do
     grep -qxF "Exec=$prefix/$bindir/$name" "$root$prefix/share/applications/$id_prefix.${name,,}.desktop" \
       || { echo "FAIL: the installed entry of $name does not start $prefix/$bindir/$name"; failed=1; }
+  done
+  return $failed
+}
+
+# answers_options SCRATCH DIR VERSION NAME...: with no display at all, each
+# program in DIR answers --help and --version on stdout with status 0, and
+# refuses an unknown option with a usage line on stderr and status 2.
+answers_options() {
+  local scratch="$1" dir="$2" version="$3" name option want status out err failed=0
+  shift 3
+  for name in "$@"; do
+    for option in --help --version --no-such-option; do
+      status=0
+      env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$dir/$name" "$option" \
+        >"$scratch/$name.out" 2>"$scratch/$name.err" </dev/null || status=$?
+      out="$(cat "$scratch/$name.out")" err="$(cat "$scratch/$name.err")"
+      case "$option" in
+        --help) want=0; [[ "$out" == "Usage: $name "* && "$out" == *"man 6 $name"* && -z "$err" ]] ;;
+        --version) want=0; [[ "$out" == "$name $version"$'\n'* && -z "$err" ]] ;;
+        *) want=2; [[ -z "$out" && "$err" == *"unknown option '$option'"*$'\n'"Usage: $name "* ]] ;;
+      esac && [[ $status -eq $want ]] || {
+        echo "FAIL: $name $option: status $status (want $want) or not the text it should print; stdout, stderr:"
+        sed 's/^/    /' "$scratch/$name.out" "$scratch/$name.err"
+        failed=1
+      }
+    done
   done
   return $failed
 }
