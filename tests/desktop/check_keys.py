@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Plays a game from the keyboard alone, with real key events (xdotool on Xvfb),
+and reads what each key did through AT-SPI: the Tab order and the focus ring,
+Return and Space on buttons, the arrows in Pelkora's bet group and the
+paytable's Escape, dido's S, arrows and space bar.
+    check_keys.py GAME PROGRAM
+
+QtTest's key events go straight to a widget; an X server's go through Qt's
+platform layer, focus events and all. Only these prove a keyboard promise.
+"""
+
+import argparse
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi  # noqa: E402
+from checking import check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from session import Session  # noqa: E402
+from windowcheck import wait_table  # noqa: E402
+
+
+def focused(app, window):
+    """The (role, name) of the control that holds the keyboard focus, or None."""
+    for node in app.read(window).walk():
+        if node.acc.get_state_set().contains(Atspi.StateType.FOCUSED) and node.acc is not window:
+            return node.role, node.name
+    return None
+
+
+def has_focus(app, window, roles, name):
+    now = focused(app, window)
+    return now is not None and now[0] in roles and now[1] == name
+
+
+def await_focus(app, window, roles, name, after):
+    return wait_for(f"the focus on {name!r} after {after} (last seen {focused(app, window)})",
+                    lambda: has_focus(app, window, roles, name), timeout=5)
+
+
+def checked_bet(app, window):
+    """The caption of the selected bet option."""
+    frame = next(n for n in app.read(window).walk() if n.role in tables.FRAME and n.name == "掛け金")
+    chosen = [n.name for n in frame.walk() if n.role in tables.OPTION and n.checked]
+    return chosen[0] if len(chosen) == 1 else None
+
+
+def stops_showing(app, window):
+    return sum(1 for n in app.read(window).walk() if n.role in tables.BUTTON and n.name == "停" and n.showing)
+
+
+def showing(app, window, role, name):
+    return any(n.showing for n in app.read(window).walk() if n.role in role and n.name == name)
+
+
+def press_until_focused(app, window, player, key, role, name, tries=12):
+    """Presses a key until the focus lands on a shown control with that role and name."""
+    for _ in range(tries):
+        if has_focus(app, window, role, name):
+            return
+        player.key(key)
+    await_focus(app, window, role, name, f"{tries} × {key}")
+
+
+# ---------------------------------------------------------------- Pelkora
+
+# Each key in the bet group and the bet it leaves: the arrows walk the group in
+# its focus order (4, 5, 1, 2, 3) and wrap; the keypad's arrows do the same.
+BET_KEYS = (("Left", "4"), ("Left", "3"), ("Right", "4"), ("Down", "5"), ("Up", "4"), ("Right", "5"),
+            ("Right", "1"), ("KP_Left", "5"), ("KP_Up", "4"), ("KP_Right", "5"), ("KP_Down", "1"),
+            ("Down", "2"), ("Down", "3"))
+
+
+def check_pelkora(session, program):
+    app = App(session.desktop, program, "Pelkora")
+    player = Player(session.desktop)
+    window = app.window(tables.SLOT.caption)
+    wait_table(app, window, tables.SLOT, "as it opens")
+    player.focus(tables.SLOT.caption)
+    button, option = tables.BUTTON, tables.OPTION
+    await_focus(app, window, button, "スタート", "the window opened")
+
+    # The bet group is one Tab stop, entered at the bet chosen.
+    player.key("Tab")
+    await_focus(app, window, option, "5", "Tab")
+    for key, bet in BET_KEYS:
+        player.key(key)
+        wait_for(f"bet {bet} after {key}", lambda: checked_bet(app, window) == bet, timeout=5)
+        await_focus(app, window, option, bet, key)
+    player.key("shift+Tab")
+    await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
+
+    # Return on スタート charges bet 3; each 停 is reached with Shift+Tab and pressed with Space.
+    player.key("Return")
+    wait_for("the money after スタート with bet 3", lambda: showing(app, window, tables.LABEL, "97"), timeout=5)
+    for stop in range(1, 4):
+        press_until_focused(app, window, player, "shift+Tab", button, "停")
+        player.key("space")
+        # Each stop hides its button; the next one shows, until the third.
+        wait_for(f"stop {stop} taken", lambda: stops_showing(app, window) == (0 if stop == 3 else 1), timeout=5)
+        if stop < 3:
+            wait_for(f"stop {stop + 1} shown", lambda: stops_showing(app, window) == 1, timeout=5)
+    wait_for("the bets shown again after the third stop",
+             lambda: all(showing(app, window, tables.OPTION, str(k)) for k in range(1, 6)), timeout=5)
+    check(checked_bet(app, window) == "3", "the bet changed during the spin")
+
+    # The paytable, opened from the menu, closes on Escape; the slot window stays.
+    menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
+    player.click(menu_item)
+    app.window(tables.PAYTABLE.caption, timeout=10)
+    player.focus(tables.PAYTABLE.caption)
+    player.key("Escape")
+    wait_for("the paytable closed by Escape", lambda: not session.desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{tables.PAYTABLE.caption}$"], may_fail=True).split(),
+        timeout=5)
+    check(app.proc.poll() is None, "Pelkora ended on Escape in its paytable")
+    app.window(tables.SLOT.caption, timeout=2)
+
+
+def windows_of(app):
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    return [w for w in (acc_app.get_child_at_index(i) for i in range(acc_app.get_child_count())) if w is not None]
+
+
+# ---------------------------------------------------------------- dozi
+
+def check_dozi(session, program):
+    app = App(session.desktop, program, "dozi")
+    player = Player(session.desktop)
+    window = app.window(tables.SWATTER.caption)
+    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    player.focus(tables.SWATTER.caption)
+    # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
+    await_focus(app, window, tables.PICTURE, "", "the window opened")
+    player.key("Tab")
+    await_focus(app, window, tables.BUTTON, "スタート", "Tab")
+    player.key("space")
+    wait_for("the countdown after Space on スタート",
+             lambda: match["Label6"].acc.get_name() in {str(t) for t in range(25, 31)} and app.read(window),
+             timeout=5)
+
+
+# ---------------------------------------------------------------- dido
+
+def x_windows(session, app):
+    return set(session.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid)],
+                                   may_fail=True).split())
+
+
+def check_dido(session, program):
+    app = App(session.desktop, program, "dido")
+    player = Player(session.desktop)
+    window = app.window(tables.ARROWS.caption)
+    wait_table(app, window, tables.ARROWS, "as it opens")
+    player.focus(tables.ARROWS.caption)
+    await_focus(app, window, tables.TEXT, "", "the window opened")
+    player.key("ctrl+a", "0", "s")
+    playing = tables.ARROWS.with_rows(
+        Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
+        lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
+        nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+    match = wait_table(app, window, playing, "after 0 and S")
+
+    def row(name):
+        app.read(window)
+        return match[name].acc.get_name()
+
+    sequence = wait_for("four arrows", lambda: len(row("yajirusi")) == 4 and row("yajirusi"), timeout=8)
+    keys = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
+
+    # The answer opens three seconds after the last arrow; until then an arrow key does nothing.
+    def first_arrow_taken():
+        player.key(keys[sequence[0]])
+        answer = row("nyuryoku")
+        check(answer in ("", sequence[0]), f"the answer row shows {answer!r} after one key")
+        return answer == sequence[0]
+    wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
+    player.key(*(keys[a] for a in sequence[1:]))
+    wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=5)
+
+    before = x_windows(session, app)
+    player.key("space")
+    box = wait_for("the Next! box's X window", lambda: x_windows(session, app) - before, timeout=5)
+    check(any(w.get_role() == Atspi.Role.ALERT for w in windows_of(app)), "no message box after Space")
+    # Return presses the box's OK, as Space would.
+    player.focus_window(next(iter(box)))
+    player.key("Return")
+    wait_for("the level raised after Next!", lambda: row("lv") == "1", timeout=5)
+
+
+GAMES = {"Pelkora": check_pelkora, "dozi": check_dozi, "dido": check_dido}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("game", choices=sorted(GAMES))
+    parser.add_argument("program")
+    args = parser.parse_args()
+    with Session() as session:
+        GAMES[args.game](session, args.program)
+    print(f"{args.game}: every key did what the README promises")
+
+
+if __name__ == "__main__":
+    run_check(main)
