@@ -73,7 +73,7 @@ TypingWindow::TypingWindow(Runtime runtime)
 
 Phase TypingWindow::phase() const
 {
-    if (gameOver)
+    if (gameOver_)
         return Phase::GameOver;
     return Timer1.enabled() ? Phase::Playing : Phase::Waiting;
 }
@@ -85,14 +85,14 @@ void TypingWindow::Form_Load()
     Picture1.setLeft(0);
     Picture1.setWidth(outerWidth());
     Text1.setText("");
-    baseRed = baseGreen = baseBlue = 255;
-    lifeCount = kLives;
+    baseRed_ = baseGreen_ = baseBlue_ = 255;
+    lifeCount_ = kLives;
     for (int i = 0; i < 4; ++i) {
         Label1[i].setAutoSize(false);
         Label1[i].setLeft(0);
         Label1[i].setCaption(kHyphens);
-        rowSpeed[i] = kLowestSpeed;
-        Label1[i].setBackColor(rgb(baseRed, baseGreen, baseBlue));
+        rowSpeed_[i] = kLowestSpeed;
+        Label1[i].setBackColor(rgb(baseRed_, baseGreen_, baseBlue_));
     }
 }
 
@@ -109,11 +109,11 @@ void TypingWindow::Text1_Change()
 
     // A commit that lands while the closing messages are up (an input method
     // flushing its composition) must neither score nor start a new game.
-    if (gameOver)
+    if (gameOver_)
         return;
 
     if (textCompare(Text1.text(), kStartWord) == 0 && !Timer1.enabled()) {
-        hp.setCaption(stars(lifeCount));
+        hp.setCaption(stars(lifeCount_));
         Timer1.setEnabled(true);
         Label4.setVisible(true);
         WORDshow();
@@ -125,24 +125,24 @@ void TypingWindow::Text1_Change()
         Label& row = Label1[i];
         if (textCompare(Text1.text(), row.caption()) != 0)
             continue;
-        const int speed = rowSpeed[i];
+        const int speed = rowSpeed_[i];
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
-        row.setBackColor(matchTint(baseRed, baseGreen, baseBlue, speed));
+        row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
         row.setCaption("");
         row.setLeft(0);
         services().randomize();
         wordDraw(i, services().rnd());
-        rowMatched[i] = true;
-        rowSpeed[i] = std::int16_t(nextSpeed(speed));
+        rowMatched_[i] = true;
+        rowSpeed_[i] = std::int16_t(nextSpeed(speed));
     }
 
     // The first write empties the box and runs this handler again, nested; the
     // writes after it find the box empty already and change nothing.
     for (int i = 0; i < 4; ++i) {
-        if (rowMatched[i]) {
+        if (rowMatched_[i]) {
             Text1.setText("");
-            rowMatched[i] = false;
+            rowMatched_[i] = false;
         }
     }
     hintIfInputMethodOff();
@@ -166,7 +166,7 @@ void TypingWindow::Timer1_Tick()
 {
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
-        row.setLeft(row.left() + rowSpeed[i]);
+        row.setLeft(row.left() + rowSpeed_[i]);
         if (row.left() + row.width() < Picture1.width())
             continue;
 
@@ -176,12 +176,12 @@ void TypingWindow::Timer1_Tick()
         time().sleep(kMissPause);
         row.setLeft(0);
         row.setBackColor(rgb(255, 255, 255));
-        rowSpeed[i] = kLowestSpeed;
-        --lifeCount;
-        hp.setCaption(stars(lifeCount));
-        if (lifeCount <= 0) {
+        rowSpeed_[i] = kLowestSpeed;
+        --lifeCount_;
+        hp.setCaption(stars(lifeCount_));
+        if (lifeCount_ <= 0) {
             // A message box runs an event loop that still delivers ticks: stop them first.
-            gameOver = true;
+            gameOver_ = true;
             Timer1.setEnabled(false);
             services().messageBox(this, kGameOver);
             services().messageBox(this, Label3.caption() + kScoreSuffix);
@@ -200,9 +200,9 @@ void TypingWindow::WORDshow()
 
 void TypingWindow::wordDraw(int i, float r)
 {
-    wordIndex[i] = std::int16_t(wordIndexFor(r));
-    rowWord[i] = tableWord(wordIndex[i]);
-    Label1[i].setCaption(rowWord[i]);
+    wordIndex_[i] = std::int16_t(wordIndexFor(r));
+    rowWord_[i] = tableWord(wordIndex_[i]);
+    Label1[i].setCaption(rowWord_[i]);
     Label1[i].setAutoSize(true);
 }
 

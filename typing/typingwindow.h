@@ -41,14 +41,14 @@ public:
     /// The phase, from the rows' timer and the last miss.
     Phase phase() const;
 
-    std::array<std::int16_t, 4> wordIndex{};
-    std::array<QString, 4> rowWord;
-    std::array<std::int16_t, 4> rowSpeed{};
-    std::array<bool, 4> rowMatched{};
-    std::int16_t lifeCount = 0;
-    std::int16_t baseRed = 0;
-    std::int16_t baseGreen = 0;
-    std::int16_t baseBlue = 0;
+    /// Each row's word, as its index in the word table.
+    const std::array<std::int16_t, 4>& wordIndex() const { return wordIndex_; }
+    /// Each row's speed in twips a tick.
+    const std::array<std::int16_t, 4>& rowSpeed() const { return rowSpeed_; }
+    /// The rows the text being judged has matched; all clear between changes of the box.
+    const std::array<bool, 4>& rowMatched() const { return rowMatched_; }
+    /// The lives left, shown as stars.
+    std::int16_t lifeCount() const { return lifeCount_; }
 
 protected:
     void Form_Load() override;
@@ -64,8 +64,16 @@ private:
     /// Row i takes the word of the table that r picks, and its width follows it.
     void wordDraw(int i, float r);
 
+    std::array<std::int16_t, 4> wordIndex_{};
+    std::array<QString, 4> rowWord_;
+    std::array<std::int16_t, 4> rowSpeed_{};
+    std::array<bool, 4> rowMatched_{};
+    std::int16_t lifeCount_ = 0;
+    std::int16_t baseRed_ = 0;
+    std::int16_t baseGreen_ = 0;
+    std::int16_t baseBlue_ = 0;
     /// Set by the last miss: from then on nothing but the closing messages happens.
-    bool gameOver = false;
+    bool gameOver_ = false;
 };
 
 }  // namespace typing

@@ -36,11 +36,11 @@ void playAlong(Window& w)
             QTimer::singleShot(0, &w, [&w, word, words] {
                 bench::commitText(w.Text1.lineEdit(), word);
                 ++*words;
-                const int fastest = *std::max_element(w.rowSpeed.begin(), w.rowSpeed.end());
+                const int fastest = *std::max_element(w.rowSpeed().begin(), w.rowSpeed().end());
                 bench::report("note", QStringLiteral("%1 words typed, fastest row %2 twips a tick, %3 lives left")
                                           .arg(*words)
                                           .arg(fastest)
-                                          .arg(w.lifeCount));
+                                          .arg(w.lifeCount()));
             });
             break;
         }

@@ -53,10 +53,18 @@ struct Game : GameFixture<TypingWindow> {
         nextDraws(indexes);
         type(kStart);
     }
+    // Plays row i's word until the row moves at the given speed; the row keeps its word.
+    void playRowUpTo(int i, int speed)
+    {
+        while (w.rowSpeed()[std::size_t(i)] < speed) {
+            nextDraws({w.wordIndex()[std::size_t(i)]});
+            type(row(i).caption());
+        }
+    }
     // Puts a row where its next tick takes its right edge to the end line plus offset.
     void landNextTick(int i, int offset = 0)
     {
-        row(i).setLeft(endLine() + offset - row(i).width() - w.rowSpeed[std::size_t(i)]);
+        row(i).setLeft(endLine() + offset - row(i).width() - w.rowSpeed()[std::size_t(i)]);
     }
     QStringList captions()
     {
@@ -130,14 +138,14 @@ private slots:
             QCOMPARE(g.row(i).left(), 0);
             QCOMPARE(g.row(i).backColor(), kWhite);
             QVERIFY(!g.row(i).autoSize());
-            QCOMPARE(g.w.rowSpeed[std::size_t(i)], 10);
+            QCOMPARE(g.w.rowSpeed()[std::size_t(i)], 10);
         }
         QCOMPARE(g.w.hp.caption(), kInstruction);
         QVERIFY(!g.w.Label4.visible());
         QCOMPARE(g.w.Label3.caption(), QString("0"));
         QCOMPARE(g.w.Text1.text(), QString());
         QCOMPARE(g.w.focusWidget(), g.w.Text1.widget());
-        QCOMPARE(g.w.lifeCount, 6);
+        QCOMPARE(g.w.lifeCount(), 6);
         QCOMPARE(g.rt.clock.running(), 0);
         g.rt.clock.advance(5000);
         QCOMPARE(g.lefts(), QList<int>({0, 0, 0, 0}));
@@ -220,16 +228,18 @@ private slots:
     {
         Game g;
         g.start();
+        g.playRowUpTo(1, 50);
         g.rt.clock.advance(3 * kTick);
-        g.w.rowSpeed[1] = 50;
         const QStringList words = g.captions();
+        const int reseeds = g.rt.services.reseeds;
+        const QString score = g.w.Label3.caption();
         g.type(kStart);
         QCOMPARE(g.w.Text1.text(), kStart);
         QCOMPARE(g.captions(), words);
         QCOMPARE(g.w.hp.caption(), stars(6));
-        QCOMPARE(g.w.rowSpeed[1], 50);
-        QCOMPARE(g.rt.services.reseeds, 1);
-        QCOMPARE(g.w.Label3.caption(), QString("0"));
+        QCOMPARE(g.w.rowSpeed()[1], 50);
+        QCOMPARE(g.rt.services.reseeds, reseeds);
+        QCOMPARE(g.w.Label3.caption(), score);
     }
 
     void typingAShownWordScoresBySpeed_data() { speedTable(); }
@@ -240,25 +250,27 @@ private slots:
         QFETCH(int, next);
         Game g;
         g.start({0, 4, 14, 17});
-        g.w.rowSpeed[2] = std::int16_t(speed);
+        g.playRowUpTo(2, speed);
         g.rt.clock.advance(4 * kTick);
         g.w.Label3.setNumber(500);
+        const int beeps = g.rt.services.beeps;
+        const int reseeds = g.rt.services.reseeds;
         g.nextDraws({39});
         g.type("名古屋");
         QCOMPARE(g.w.Label3.caption(), QString::number(500 + points));
-        QCOMPARE(g.rt.services.beeps, 1);
-        QCOMPARE(g.rt.services.reseeds, 2);
+        QCOMPARE(g.rt.services.beeps, beeps + 1);
+        QCOMPARE(g.rt.services.reseeds, reseeds + 1);
         QCOMPARE(g.row(2).backColor(), QColor(255, 255 - speed, 255 - speed));
         QCOMPARE(g.row(2).caption(), QString("稲妻"));
         QCOMPARE(g.row(2).left(), 0);
-        QCOMPARE(int(g.w.rowSpeed[2]), next);
+        QCOMPARE(int(g.w.rowSpeed()[2]), next);
         QCOMPARE(g.w.Text1.text(), QString());
-        QCOMPARE(g.w.rowMatched, (std::array<bool, 4>{}));
+        QCOMPARE(g.w.rowMatched(), (std::array<bool, 4>{}));
         // The other rows are as they were.
         QCOMPARE(g.captions(), QStringList({"料理", "雷", "稲妻", "数学"}));
         QCOMPARE(g.row(0).left(), 4 * 10);
         QCOMPARE(g.row(3).backColor(), kWhite);
-        QCOMPARE(g.w.rowSpeed[3], 10);
+        QCOMPARE(g.w.rowSpeed()[3], 10);
         // From now on it moves at its new speed.
         g.rt.clock.advance(kTick);
         QCOMPARE(g.row(2).left(), next);
@@ -273,11 +285,11 @@ private slots:
             score += typing::pointsForSpeed(expected - 10);
             g.nextDraws({4});
             g.type("雷");
-            QCOMPARE(int(g.w.rowSpeed[1]), expected);
+            QCOMPARE(int(g.w.rowSpeed()[1]), expected);
         }
         g.nextDraws({4});
         g.type("雷");
-        QCOMPARE(g.w.rowSpeed[1], 240);
+        QCOMPARE(g.w.rowSpeed()[1], 240);
         QCOMPARE(g.row(1).backColor(), QColor(255, 15, 15));
         QCOMPARE(g.w.Label3.number(), score + 300);
         QCOMPARE(g.w.Label3.caption(), QString("5900"));
@@ -293,7 +305,7 @@ private slots:
         QCOMPARE(g.w.Label3.caption(), QString("200"));
         QCOMPARE(g.rt.services.beeps, 2);
         QCOMPARE(g.captions(), QStringList({"登山", "日本語", "練習", "中国"}));
-        QCOMPARE(g.w.rowSpeed, (std::array<std::int16_t, 4>{20, 10, 20, 10}));
+        QCOMPARE(g.w.rowSpeed(), (std::array<std::int16_t, 4>{20, 10, 20, 10}));
         QCOMPARE(g.w.Text1.text(), QString());
     }
 
@@ -327,7 +339,7 @@ private slots:
         QCOMPARE(g.captions(), QStringList({"料理", "病院", "天気", "動物"}));
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(g.row(i).backColor(), QColor(255, 245, 245));
-            QCOMPARE(g.w.rowSpeed[std::size_t(i)], 20);
+            QCOMPARE(g.w.rowSpeed()[std::size_t(i)], 20);
         }
         QCOMPARE(g.w.Text1.text(), QString());
         QCOMPARE(g.w.phase(), Phase::Waiting);
@@ -345,9 +357,11 @@ private slots:
     {
         Game g;
         g.start({0, 4, 14, 17});
+        g.playRowUpTo(0, 110);
         g.nextDraws({20});
-        g.type("料理");  // row 0 tinted, speed 20
-        g.w.rowSpeed[0] = 120;
+        g.type("料理");  // row 0 tinted, speed 120, showing 知識
+        QCOMPARE(g.w.rowSpeed()[0], 120);
+        const int score = g.w.Label3.number();
         g.type("数");
         g.rt.clock.advance(3 * kTick);
         g.landNextTick(0);
@@ -363,14 +377,14 @@ private slots:
         QCOMPARE(g.row(0).left(), 10);
         QCOMPARE(g.row(0).backColor(), kWhite);
         QCOMPARE(g.row(0).caption(), QString("知識"));
-        QCOMPARE(g.w.rowSpeed[0], 10);
-        QCOMPARE(g.w.lifeCount, 5);
+        QCOMPARE(g.w.rowSpeed()[0], 10);
+        QCOMPARE(g.w.lifeCount(), 5);
         QCOMPARE(g.w.hp.caption(), stars(5));
         // The rows after it moved on in the missing tick, and again in the next.
         QCOMPARE(g.lefts(), QList<int>({10, 50, 50, 50}));
         // Back at speed 10, its next match scores 100 and tints it lightly.
         g.type("知識");
-        QCOMPARE(g.w.Label3.caption(), QString("200"));
+        QCOMPARE(g.w.Label3.number(), score + 100);
         QCOMPARE(g.row(0).backColor(), QColor(255, 245, 245));
     }
 
@@ -391,7 +405,7 @@ private slots:
         g.landNextTick(3, offset);
         const int landed = g.row(3).left() + 10;
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.w.lifeCount, misses ? 5 : 6);
+        QCOMPARE(g.w.lifeCount(), misses ? 5 : 6);
         QCOMPARE(g.rt.clock.slept(), misses ? 1000 : 0);
         QCOMPARE(g.row(3).left(), misses ? 10 : landed);  // after a miss, one step from the edge
     }
@@ -403,7 +417,7 @@ private slots:
         g.landNextTick(1);
         g.landNextTick(3, 5);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.w.lifeCount, 4);
+        QCOMPARE(g.w.lifeCount(), 4);
         QCOMPARE(g.w.hp.caption(), stars(4));
         QCOMPARE(g.rt.clock.slept(), 2000);
         // Rows 1 and 3 went back to the edge; all four have made one more step since.
@@ -426,7 +440,7 @@ private slots:
             g.type(kStart);
             QCOMPARE(g.lefts(), frozen);
             QCOMPARE(g.rt.clock.ticks(), ticks);
-            QCOMPARE(g.w.lifeCount, 0);
+            QCOMPARE(g.w.lifeCount(), 0);
             QCOMPARE(g.w.hp.caption(), QString());
             QCOMPARE(g.rt.services.ends, 0);
         };
@@ -643,7 +657,7 @@ private slots:
             g.nextDraws({index});
             g.type(g.row(0).caption());
             QCOMPARE(g.row(0).caption(), tableWord(index));
-            QCOMPARE(g.w.wordIndex[0], index);
+            QCOMPARE(g.w.wordIndex()[0], index);
             QCOMPARE(g.w.Text1.text(), QString());
         }
     }

@@ -193,9 +193,9 @@ struct Snapshot {
         for (int i = 0; i < 4; ++i) {
             s.captions << g.row(i).caption();
             s.lefts << g.row(i).left();
-            s.speeds << g.w.rowSpeed[std::size_t(i)];
+            s.speeds << g.w.rowSpeed()[std::size_t(i)];
         }
-        s.lives = g.w.lifeCount;
+        s.lives = g.w.lifeCount();
         s.score = g.w.Label3.caption();
         s.hp = g.w.hp.caption();
         s.ticks = g.rt.clock.ticks();
@@ -236,7 +236,7 @@ public:
         if (w.Picture1.width() != endLine)
             return QStringLiteral("the end line moved from %1 to %2").arg(endLine).arg(w.Picture1.width());
 
-        const int lives = w.lifeCount;
+        const int lives = w.lifeCount();
         if (lives < 0 || lives > 6 || lives > lastLives)
             return QStringLiteral("lives %1 after %2").arg(lives).arg(lastLives);
         // Each life lost held the program still for a second.
@@ -284,7 +284,7 @@ public:
 
         for (int i = 0; i < 4; ++i) {
             const Label& row = g.row(i);
-            const int speed = w.rowSpeed[std::size_t(i)];
+            const int speed = w.rowSpeed()[std::size_t(i)];
             if (speed < 10 || speed > 240 || speed % 10 != 0)
                 return QStringLiteral("row %1 at speed %2").arg(i).arg(speed);
             const QString caption = row.caption();
