@@ -66,6 +66,13 @@ void QtServices::messageBox(QWidget* owner, const QString& text) { makeMessageBo
 
 void QtServices::beep() { bell_.ring(); }
 
+void QtServices::announce(QWidget* owner, const QString& text) { Announcer::announce(owner, text, Urgency::Polite); }
+
+void QtServices::announceUrgently(QWidget* owner, const QString& text)
+{
+    Announcer::announce(owner, text, Urgency::Urgent);
+}
+
 void QtServices::end()
 {
     for (QWidget* window : QApplication::topLevelWidgets())

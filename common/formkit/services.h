@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The run-time services a game uses beside its windows: message box, beep,
-// End and the random generator. Handed to each window; never called statically.
+// speech for a screen reader, End and the random generator. Handed to each
+// window; never called statically.
 
+#include "announcer.h"
 #include "bell.h"
 
 #include <QString>
@@ -23,6 +25,11 @@ public:
     /// The system's default sound: the desktop's bell event sound where it has
     /// one. Returns at once; the sound follows.
     virtual void beep() = 0;
+    /// Says a short text to the screen reader, if one listens, after what it is
+    /// saying; shows nothing. owner is the window the text is about.
+    virtual void announce(QWidget* owner, const QString& text) = 0;
+    /// The same, at once, cutting off what the screen reader is saying.
+    virtual void announceUrgently(QWidget* owner, const QString& text) = 0;
     /// Closes every window and stops the program with status 0. The caller
     /// returns from its handler at once.
     virtual void end() = 0;
@@ -62,6 +69,8 @@ class QtServices final : public Services {
 public:
     void messageBox(QWidget* owner, const QString& text) override;
     void beep() override;
+    void announce(QWidget* owner, const QString& text) override;
+    void announceUrgently(QWidget* owner, const QString& text) override;
     void end() override;
     void randomize() override;
     float rnd() override;

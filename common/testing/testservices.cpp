@@ -10,6 +10,15 @@ void TestServices::messageBox(QWidget*, const QString& text)
         whileMessageShown(text);
 }
 
+QStringList TestServices::takeAnnouncements()
+{
+    QStringList texts;
+    for (const Announcement& said : announcements)
+        texts << said.text;
+    announcements.clear();
+    return texts;
+}
+
 void TestServices::randomize()
 {
     // Deterministic: the n-th reseed always gives the same sequence.

@@ -8,13 +8,23 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace formkit::testing {
+
+/// One text said to the screen reader.
+struct Announcement {
+    QString text;
+    Urgency urgency = Urgency::Polite;
+    bool operator==(const Announcement&) const = default;
+};
 
 class TestServices final : public Services {
 public:
     void messageBox(QWidget* owner, const QString& text) override;
     void beep() override { ++beeps; }
+    void announce(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Polite}); }
+    void announceUrgently(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Urgent}); }
     void end() override { ++ends; }
     void randomize() override;
     float rnd() override;
@@ -24,6 +34,9 @@ public:
     void queueDraws(std::initializer_list<float> draws) { queued.insert(queued.end(), draws); }
 
     QStringList messages;  ///< texts of the message boxes, in order
+    std::vector<Announcement> announcements;  ///< what was said to the screen reader, in order
+    /// The texts announced since the last call, in order, and forgets them.
+    QStringList takeAnnouncements();
     int beeps = 0;
     int ends = 0;
     int reseeds = 0;
