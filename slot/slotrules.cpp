@@ -14,12 +14,12 @@ int payout(const QString& reel1, const QString& reel2, const QString& reel3, int
     const bool allEqual = textCompare(reel1, reel2) == 0 && textCompare(reel1, reel3) == 0;
     int paid = 0;
     // Each rule is tested in full; a later hit would replace an earlier one.
-    if (d1 != 7 && allEqual)
-        paid = 50 * bet;
-    if (d1 == 7 && allEqual)
-        paid = 70 * bet;
+    if (d1 != kLuckyDigit && allEqual)
+        paid = kEqualDigitsFactor * bet;
+    if (d1 == kLuckyDigit && allEqual)
+        paid = kThreeSevensFactor * bet;
     if (d1 + 1 == d2 && d2 + 1 == d3)
-        paid = 60 * bet;
+        paid = kRunFactor * bet;
     return paid;
 }
 

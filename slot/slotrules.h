@@ -25,6 +25,13 @@ constexpr int kReelTick = 65;
 constexpr int kReelWrapsAt = 10;
 constexpr int kReelWrapsTo = 1;
 
+/// What each paying rule multiplies the bet by; the paytable shows the same numbers.
+constexpr int kEqualDigitsFactor = 50;  ///< three equal digits other than the seven
+constexpr int kThreeSevensFactor = 70;  ///< three sevens
+constexpr int kRunFactor = 60;  ///< three ascending consecutive digits
+/// The digit that pays more when it shows on all three reels.
+constexpr int kLuckyDigit = 7;
+
 /// What the third stop writes to the payout, or 0 when no rule pays:
 /// three equal digits other than 7 pay 50 x bet, three sevens 70 x bet,
 /// three ascending consecutive digits 60 x bet.

@@ -97,6 +97,15 @@ Phase SlotWindow::phase() const
 
 std::array<OptionButton*, kHighestBet> SlotWindow::bets() { return {&Option1, &Option2, &Option3, &Option4, &Option5}; }
 
+int SlotWindow::selectedBet()
+{
+    const auto options = bets();
+    for (int k = 1; k <= kHighestBet; ++k)
+        if (options[std::size_t(k - 1)]->value())
+            return k;
+    return 0;
+}
+
 void SlotWindow::Form_Load()
 {
     Label1.setNumber(kOpeningReels[0]);
@@ -117,14 +126,12 @@ void SlotWindow::Command4_Click()
         return;
     Label4.setNumber(Label4.number() + Label5.number());
     Label5.setNumber(0);
-    const auto options = bets();
-    for (int k = 1; k <= kHighestBet; ++k) {
-        if (!options[k - 1]->value())
-            continue;
-        for (OptionButton* other : options)
-            if (other != options[k - 1])
+    // The bet is locked in: the other options go until the third stop.
+    if (const int bet = selectedBet()) {
+        for (OptionButton* other : bets())
+            if (other != bets()[std::size_t(bet - 1)])
                 other->setVisible(false);
-        Label4.setNumber(Label4.number() - k);
+        Label4.setNumber(Label4.number() - bet);
     }
     Command1.setVisible(true);
     Timer1.setEnabled(true);
@@ -151,16 +158,10 @@ void SlotWindow::Command3_Click()
     Timer3.setEnabled(false);
     Command3.setVisible(false);
 
-    // Payout evaluation: the bet is the selected option button's number.
-    int bet = 0;
-    const auto options = bets();
-    for (int k = 1; k <= kHighestBet; ++k)
-        if (options[k - 1]->value())
-            bet = k;
-    const int paid = payout(Label1.caption(), Label2.caption(), Label3.caption(), bet);
+    const int paid = payout(Label1.caption(), Label2.caption(), Label3.caption(), selectedBet());
     if (paid != 0)
         Label5.setNumber(paid);
-    for (OptionButton* option : options)
+    for (OptionButton* option : bets())
         option->setVisible(true);
 }
 

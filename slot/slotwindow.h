@@ -72,6 +72,8 @@ private:
     static void reelTick(formkit::Label& reel);
     /// The option buttons in the order of their captions, bet 1 to bet 5.
     std::array<formkit::OptionButton*, kHighestBet> bets();
+    /// The number of the selected bet option; 0 when none is selected.
+    int selectedBet();
 
     formkit::SingleWindow<PaytableWindow> Form2;
 };
