@@ -30,21 +30,21 @@ QString arrowOfKey(int keyCode)
     }
 }
 
-int nextColourStep(int colourStep) { return (colourStep >= 250 ? 0 : colourStep) + 5; }
+int nextColourStep(int colourStep) { return (colourStep >= kLastColourStep ? 0 : colourStep) + kColourStep; }
 
-QColor titleColour(int colourStep) { return QColor(colourStep, colourStep, 255 - colourStep); }
+QColor titleColour(int colourStep) { return QColor(colourStep, colourStep, kColourFull - colourStep); }
 
 int turnLength(double level)
 {
     // Beyond any level a game can reach; keeps the conversion defined.
     constexpr double kLongest = 1e6;
-    return int(std::clamp(std::ceil(level + 4), 1.0, kLongest));
+    return int(std::clamp(std::ceil(level + kArrowsAboveLevel), 1.0, kLongest));
 }
 
 bool sequenceComplete(qsizetype length, double level)
 {
     // "At least", not "exactly": a level with a fraction, or below -3, must still end a turn.
-    return length >= 1 && double(length) >= level + 4;
+    return length >= 1 && double(length) >= level + kArrowsAboveLevel;
 }
 
 }  // namespace arrows

@@ -37,6 +37,15 @@ int arrowNumber(float r);
 /// The arrow an arrow key types (kKeyLeft to kKeyDown); empty for any other key.
 QString arrowOfKey(int keyCode);
 
+/// The title's colour steps by kColourStep up to kLastColourStep, then starts again.
+constexpr int kColourStep = 5;
+constexpr int kLastColourStep = 250;
+/// The title's blue is kColourFull less the step, as its red and green are the step.
+constexpr int kColourFull = 255;
+
+/// A turn at a level shows kArrowsAboveLevel more arrows than the level.
+constexpr int kArrowsAboveLevel = 4;
+
 /// The title animation's next step: 5 to 250 in steps of 5, then round again.
 int nextColourStep(int colourStep);
 

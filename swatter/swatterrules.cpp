@@ -19,9 +19,9 @@ Place jumpPlace(float r1, float r2) { return {jumpOffset(r1, kJumpWidth), jumpOf
 int hitPoints(Target target)
 {
     switch (target) {
-    case Target::Fly: return 400;
-    case Target::Mosquito: return 300;
-    case Target::Bee: return 500;
+    case Target::Fly: return kFlyPoints;
+    case Target::Mosquito: return kMosquitoPoints;
+    case Target::Bee: return kBeePoints;
     }
     return 0;
 }

@@ -35,6 +35,11 @@ struct Place {
 /// Where a jump puts a target: left from the first draw, top from the second.
 Place jumpPlace(float r1, float r2);
 
+/// What one hit on each target scores.
+constexpr int kFlyPoints = 400;
+constexpr int kMosquitoPoints = 300;
+constexpr int kBeePoints = 500;
+
 /// What one hit on the target adds to the score.
 int hitPoints(Target target);
 

@@ -52,11 +52,11 @@ QString tableWord(int index) { return QString::fromUtf16(kWords.at(std::size_t(i
 int pointsForSpeed(int speed)
 {
     int points = 0;
-    if (speed >= 100)
-        points += 100;
-    if (speed >= 50)
-        points += 100;
-    return points + 100;
+    if (speed >= kFastestSpeed)
+        points += kBonusPoints;
+    if (speed >= kFastSpeed)
+        points += kBonusPoints;
+    return points + kBasePoints;
 }
 
 QColor matchTint(int baseRed, int baseGreen, int baseBlue, int speed)
@@ -66,8 +66,9 @@ QColor matchTint(int baseRed, int baseGreen, int baseBlue, int speed)
 
 int nextSpeed(int speed)
 {
-    const int next = speed + 10;
-    return next == 250 ? 240 : next;
+    // The step past the top comes back to it.
+    const int next = speed + kSpeedStep;
+    return next == kTopSpeed + kSpeedStep ? kTopSpeed : next;
 }
 
 }  // namespace typing

@@ -39,6 +39,16 @@ int wordIndexFor(float r);
 /// The word at a table index from 0 to 40; never empty.
 QString tableWord(int index);
 
+/// A match scores kBasePoints, and kBonusPoints more from each of the two speeds.
+constexpr int kBasePoints = 100;
+constexpr int kBonusPoints = 100;
+constexpr int kFastSpeed = 50;
+constexpr int kFastestSpeed = 100;
+
+/// Each match makes its row kSpeedStep faster, up to kTopSpeed.
+constexpr int kSpeedStep = 10;
+constexpr int kTopSpeed = 240;
+
 /// Points of a match at speed s before it: 100 up to 40, 200 from 50, 300 from 100.
 int pointsForSpeed(int speed);
 
