@@ -79,9 +79,9 @@ ArrowWindow::ArrowWindow(Runtime runtime)
 
 Phase ArrowWindow::phase() const
 {
-    if (startAllowed)
+    if (startAllowed_)
         return Phase::Title;
-    if (inputOpen)
+    if (inputOpen_)
         return Phase::Answering;
     if (Timer1.enabled())
         return Phase::Showing;
@@ -92,23 +92,23 @@ Phase ArrowWindow::phase() const
 
 void ArrowWindow::Form_Load()
 {
-    startAllowed = true;
+    startAllowed_ = true;
     setBackColor(kWhite);
     yajirusi.setCaption({});
-    hideTicks = 0;
+    hideTicks_ = 0;
 }
 
 void ArrowWindow::Timer3_Tick()
 {
-    colourStep = std::int16_t(nextColourStep(colourStep));
-    title.setForeColor(titleColour(colourStep));
+    colourStep_ = std::int16_t(nextColourStep(colourStep_));
+    title.setForeColor(titleColour(colourStep_));
 }
 
 void ArrowWindow::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
     switch (keyCode) {
     case kKeyS:
-        if (startAllowed)
+        if (startAllowed_)
             start();
         break;
     case kKeySpace: judge(); break;
@@ -123,7 +123,7 @@ void ArrowWindow::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
 void ArrowWindow::start()
 {
     // The game starts once; the title screen never comes back.
-    startAllowed = false;
+    startAllowed_ = false;
     lv.setVisible(true);
     yajirusi.setVisible(true);
     nyuryoku.setVisible(true);
@@ -158,8 +158,8 @@ void ArrowWindow::layOutTurn()
 void ArrowWindow::Timer1_Tick()
 {
     services().randomize();
-    lastArrow = std::int16_t(arrowNumber(services().rnd()));
-    yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow));
+    lastArrow_ = std::int16_t(arrowNumber(services().rnd()));
+    yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow_));
     if (sequenceComplete(yajirusi.caption().size(), lv.number())) {
         Timer2.setEnabled(true);
         Timer1.setEnabled(false);
@@ -168,29 +168,29 @@ void ArrowWindow::Timer1_Tick()
 
 void ArrowWindow::Timer2_Tick()
 {
-    ++hideTicks;
-    if (hideTicks != kHideTicks)
+    ++hideTicks_;
+    if (hideTicks_ != kHideTicks)
         return;
     // The arrows stay in the caption, drawn in the colour of the ground.
     yajirusi.setBackColor(yajirusi.foreColor());
     nyuryoku.setBackColor(kWhite);
-    inputOpen = true;
+    inputOpen_ = true;
     Timer2.setEnabled(false);
 }
 
 void ArrowWindow::typeArrow(int keyCode)
 {
-    if (!inputOpen)
+    if (!inputOpen_)
         return;
     nyuryoku.setCaption(nyuryoku.caption() + arrowOfKey(keyCode));
 }
 
 void ArrowWindow::judge()
 {
-    if (!inputOpen)
+    if (!inputOpen_)
         return;
     // Closed before the box goes up, so that nothing can add to or judge this answer again.
-    inputOpen = false;
+    inputOpen_ = false;
     const bool right = textCompare(yajirusi.caption(), nyuryoku.caption()) == 0;
     services().messageBox(this, right ? QStringLiteral("Next!") : QStringLiteral("Miss!"));
     nyuryoku.setCaption({});
@@ -202,7 +202,7 @@ void ArrowWindow::judge()
     yajirusi.setBackColor(kWhite);
     // Nothing runs while the box is up; the next turn's first arrow comes a second after it.
     Timer1.setEnabled(true);
-    hideTicks = 0;
+    hideTicks_ = 0;
 }
 
 }  // namespace arrows

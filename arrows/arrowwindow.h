@@ -45,11 +45,16 @@ public:
     /// The phase, from the start flag, the answer flag and the turn's timers.
     Phase phase() const;
 
-    std::int16_t colourStep = 0;
-    bool startAllowed = false;
-    std::int16_t lastArrow = 0;
-    std::int16_t hideTicks = 0;
-    bool inputOpen = false;
+    /// The title's colour step, 5 to 250; 0 before its first tick.
+    std::int16_t colourStep() const { return colourStep_; }
+    /// Whether S starts a game: on the title screen only.
+    bool startAllowed() const { return startAllowed_; }
+    /// The number, 1 to 4, of the arrow shown last.
+    std::int16_t lastArrow() const { return lastArrow_; }
+    /// The hide delay's ticks so far this turn.
+    std::int16_t hideTicks() const { return hideTicks_; }
+    /// Whether the answer takes arrows and Space.
+    bool inputOpen() const { return inputOpen_; }
 
 protected:
     void Form_Load() override;
@@ -63,6 +68,12 @@ private:
     void layOutTurn();
     void typeArrow(int keyCode);
     void judge();
+
+    std::int16_t colourStep_ = 0;
+    bool startAllowed_ = false;
+    std::int16_t lastArrow_ = 0;
+    std::int16_t hideTicks_ = 0;
+    bool inputOpen_ = false;
 };
 
 }  // namespace arrows

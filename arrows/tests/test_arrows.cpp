@@ -194,10 +194,10 @@ private slots:
         QCOMPARE(g.w.Timer3.interval(), 1);
         QCOMPARE(g.w.Timer2.interval(), 1000);
         QCOMPARE(g.w.Timer1.interval(), 1000);
-        QVERIFY(g.w.startAllowed && !g.w.inputOpen);
+        QVERIFY(g.w.startAllowed() && !g.w.inputOpen());
         QCOMPARE(g.w.phase(), Phase::Title);
-        QCOMPARE(int(g.w.hideTicks), 0);
-        QCOMPARE(int(g.w.colourStep), 0);
+        QCOMPARE(int(g.w.hideTicks()), 0);
+        QCOMPARE(int(g.w.colourStep()), 0);
         QCOMPARE(g.w.lv.foreColor(), rgb(0, 0, 255));
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(192, 192, 192));
         QCOMPARE(g.w.yajirusi.backColor(), rgb(255, 255, 255));
@@ -237,7 +237,7 @@ private slots:
         const std::int64_t run = changes[50].first - changes[0].first;
         QVERIFY2(run >= 500 && run <= 1000, qPrintable(QString::number(run)));
         QCOMPARE(changes[49].second, rgb(250, 250, 5));
-        QCOMPARE(int(g.w.colourStep), int((changes.size() - 1) % 50 + 1) * 5);
+        QCOMPARE(int(g.w.colourStep()), int((changes.size() - 1) % 50 + 1) * 5);
         // The table's interval stays as it is; only the pace of its ticks is the toolkit's.
         QCOMPARE(g.w.Timer3.interval(), 1);
     }
@@ -289,12 +289,12 @@ private slots:
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(192, 192, 192));
         QCOMPARE(g.w.nyuryoku.caption(), QString());
         QCOMPARE(g.sequence(), QString());
-        QVERIFY(!g.w.inputOpen);
+        QVERIFY(!g.w.inputOpen());
         // The hidden box lets go of the focus: during play the window gets the keys.
         QVERIFY(g.w.focusWidget() == nullptr);
         // The title stops where it was.
         g.rt.clock.advance(500);
-        QCOMPARE(int(g.w.colourStep), 35);
+        QCOMPARE(int(g.w.colourStep()), 35);
     }
 
     void levelBoxKeepsTwoCharactersAndOtherKeysChangeNothing()
@@ -308,7 +308,7 @@ private slots:
         g.rt.clock.advance(3000);
         QCOMPARE(g.w.phase(), Phase::Title);
         QVERIFY(g.w.title.visible() && g.w.Timer3.enabled() && !g.w.Timer1.enabled());
-        QVERIFY(!g.w.inputOpen && g.w.nyuryoku.caption().isEmpty() && g.sequence().isEmpty());
+        QVERIFY(!g.w.inputOpen() && g.w.nyuryoku.caption().isEmpty() && g.sequence().isEmpty());
         QVERIFY(g.rt.services.messages.isEmpty());
         QCOMPARE(g.w.Text1.text(), QString("12"));
         g.press(Qt::Key_S);
@@ -361,7 +361,7 @@ private slots:
         g.startAt("2");
         g.rt.clock.advance(6000);
         QCOMPARE(g.sequence(), kUp + kUp + kDown + kRight + kLeft + kLeft);
-        QCOMPARE(int(g.w.lastArrow), 4);
+        QCOMPARE(int(g.w.lastArrow()), 4);
         QCOMPARE(g.rt.services.reseeds, 6);
         QVERIFY(g.rt.services.queued.empty());
     }
@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(g.w.nyuryoku.backColor(), rgb(0, 0, 0));
         QCOMPARE(g.w.yajirusi.backColor(), rgb(255, 255, 255));
         QCOMPARE(g.w.phase(), Phase::Showing);
-        QCOMPARE(int(g.w.hideTicks), 0);
+        QCOMPARE(int(g.w.hideTicks()), 0);
         // A second space bar before the next recall judges nothing.
         g.press(Qt::Key_Space);
         QCOMPARE(g.rt.services.messages.size(), 1);
@@ -503,8 +503,8 @@ private slots:
                                QString::number(g.w.Timer1.enabled()),
                                QString::number(g.w.Timer2.enabled()),
                                QString::number(g.w.Timer3.enabled()),
-                               QString::number(g.w.inputOpen),
-                               QString::number(g.w.hideTicks),
+                               QString::number(g.w.inputOpen()),
+                               QString::number(g.w.hideTicks()),
                                QString::number(g.w.title.visible()),
                                QString::number(g.w.Text1.visible())};
         };

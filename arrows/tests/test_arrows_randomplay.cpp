@@ -191,8 +191,8 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
     static Snapshot of(const ArrowWindow& w)
     {
-        return {w.yajirusi.caption(), w.nyuryoku.caption(), w.lv.caption(),     w.hideTicks,       w.colourStep,
-                w.inputOpen,          w.Timer1.enabled(),   w.Timer2.enabled(), w.Timer3.enabled()};
+        return {w.yajirusi.caption(), w.nyuryoku.caption(), w.lv.caption(),     w.hideTicks(),       w.colourStep(),
+                w.inputOpen(),          w.Timer1.enabled(),   w.Timer2.enabled(), w.Timer3.enabled()};
     }
 };
 
@@ -253,21 +253,21 @@ public:
             // The title screen: only the animation runs, one colour step a screen refresh.
             const std::int64_t ticks = now / kDrawPaceMs;
             const int step = ticks == 0 ? 0 : int((ticks - 1) % 50 + 1) * 5;
-            if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen || w.lv.visible() ||
+            if (!w.Timer3.enabled() || w.Timer1.enabled() || w.Timer2.enabled() || w.inputOpen() || w.lv.visible() ||
                 !w.Text1.visible() || !sequence.isEmpty() || !answer.isEmpty() || box.size() > 2)
                 return QStringLiteral("title screen: timers %1%2%3, answer open %4, level shown %5, box shown %6 "
                                       "with \"%7\", rows \"%8\" \"%9\"")
                     .arg(w.Timer1.enabled())
                     .arg(w.Timer2.enabled())
                     .arg(w.Timer3.enabled())
-                    .arg(w.inputOpen)
+                    .arg(w.inputOpen())
                     .arg(w.lv.visible())
                     .arg(w.Text1.visible())
                     .arg(box.left(20))
                     .arg(sequence)
                     .arg(answer);
-            if (w.colourStep != step || (step && w.title.foreColor() != QColor(step, step, 255 - step)))
-                return QStringLiteral("title colour step %1 at %2 ms").arg(w.colourStep).arg(now);
+            if (w.colourStep() != step || (step && w.title.foreColor() != QColor(step, step, 255 - step)))
+                return QStringLiteral("title colour step %1 at %2 ms").arg(w.colourStep()).arg(now);
             return std::nullopt;
         }
         if (w.Timer3.enabled() || w.title.visible() || w.Text1.visible() || !w.lv.visible() || !w.yajirusi.visible() ||
