@@ -31,6 +31,7 @@ declare -A why=(
   [clang]="the C++ compiler (CXX=clang++)"
   [dpkg-dev]="makes the Debian package (scripts/package.sh)"
   [lintian]="the package test checks the Debian package against Debian's rules"
+  [man-db]="the package tests read the games' manual pages (man, lexgrog)"
   [file]="reads the Debian package's shared-library dependencies"
   [desktop-file-utils]="the tests validate the menu entries"
   [appstream]="the tests validate the metadata"
@@ -73,7 +74,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian)
+             openbox xfwm4 fonts-dejavu-core lintian man-db)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }

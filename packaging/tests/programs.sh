@@ -34,6 +34,8 @@ expected_files() {
     for name in "$@"; do
       id="$id_prefix.${name,,}"
       echo ".$prefix/$bindir/$name"
+      echo ".$prefix/share/man/man6/$name.6.gz"
+      echo ".$prefix/share/man/ja/man6/$name.6.gz"
       echo ".$prefix/share/applications/$id.desktop"
       echo ".$prefix/share/metainfo/$id.metainfo.xml"
       echo ".$prefix/share/icons/hicolor/scalable/apps/$id.svg"
@@ -123,6 +125,27 @@ answers_options() {
         sed 's/^/    /' "$scratch/$name.out" "$scratch/$name.err"
         failed=1
       }
+    done
+  done
+  return $failed
+}
+
+# man_pages_read MANDIR NAME...: man finds each program's page in MANDIR, in
+# English and (asked for Japanese) in Japanese, renders it without a warning,
+# and its NAME line, which whatis shows, is the program and a plain summary.
+man_pages_read() {
+  local mandir="$1" name language page found warnings whatis failed=0
+  shift
+  for name in "$@"; do
+    for language in en ja; do
+      page="$mandir/man6/$name.6.gz"
+      [[ $language == en ]] || page="$mandir/$language/man6/$name.6.gz"
+      found="$(MANPATH="$mandir" LC_ALL=C.UTF-8 man -L "$language" -w "$name" 2>&1 || true)"
+      [[ "$found" == "$page" ]] || { echo "FAIL: man -L $language -w $name finds '$found', not $page"; failed=1; }
+      warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null || echo "man failed")"
+      [[ -z "$warnings" ]] || { echo "FAIL: $page renders with warnings:"; sed 's/^/    /' <<<"$warnings"; failed=1; }
+      whatis="$(lexgrog "$page" 2>&1 || true)"
+      [[ "$whatis" =~ ^"$page: \"$name - "[^:\\]+\"$ ]] || { echo "FAIL: $page: whatis reads $whatis"; failed=1; }
     done
   done
   return $failed
