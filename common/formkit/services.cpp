@@ -35,7 +35,7 @@ int messageBoxTitleRoom(const QString& title)
     return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.height();
 }
 
-std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text)
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon,
                                              owner ? owner->windowTitle() : QApplication::applicationName(), text,
@@ -59,10 +59,18 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text)
     }
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
+    // A screen reader reads an alert's description after its text.
+    if (!meaning.isEmpty())
+        box->setAccessibleDescription(meaning);
     return box;
 }
 
 void QtServices::messageBox(QWidget* owner, const QString& text) { makeMessageBox(owner, text)->exec(); }
+
+void QtServices::messageBox(QWidget* owner, const QString& text, const QString& meaning)
+{
+    makeMessageBox(owner, text, meaning)->exec();
+}
 
 void QtServices::beep() { bell_.ring(); }
 

@@ -22,6 +22,9 @@ public:
     virtual ~Services() = default;
     /// Modal box with the text and one OK button; returns when dismissed.
     virtual void messageBox(QWidget* owner, const QString& text) = 0;
+    /// The same box; a screen reader says meaning after the text (what a pun on
+    /// the screen stands for).
+    virtual void messageBox(QWidget* owner, const QString& text, const QString& meaning) = 0;
     /// The system's default sound: the desktop's bell event sound where it has
     /// one. Returns at once; the sound follows.
     virtual void beep() = 0;
@@ -61,13 +64,14 @@ private:
 int messageBoxTitleRoom(const QString& title);
 
 /// The modal box the real services show: the text, one OK button, the owner's title,
-/// and at least messageBoxTitleRoom() wide.
-std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text);
+/// and at least messageBoxTitleRoom() wide; meaning, if any, is its accessible description.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning = QString());
 
 /// The real services over Qt.
 class QtServices final : public Services {
 public:
     void messageBox(QWidget* owner, const QString& text) override;
+    void messageBox(QWidget* owner, const QString& text, const QString& meaning) override;
     void beep() override;
     void announce(QWidget* owner, const QString& text) override;
     void announceUrgently(QWidget* owner, const QString& text) override;

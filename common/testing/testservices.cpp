@@ -3,9 +3,12 @@
 
 namespace formkit::testing {
 
-void TestServices::messageBox(QWidget*, const QString& text)
+void TestServices::messageBox(QWidget* owner, const QString& text) { messageBox(owner, text, QString()); }
+
+void TestServices::messageBox(QWidget*, const QString& text, const QString& meaning)
 {
     messages << text;
+    messageMeanings << meaning;
     if (whileMessageShown)
         whileMessageShown(text);
 }

@@ -22,6 +22,7 @@ struct Announcement {
 class TestServices final : public Services {
 public:
     void messageBox(QWidget* owner, const QString& text) override;
+    void messageBox(QWidget* owner, const QString& text, const QString& meaning) override;
     void beep() override { ++beeps; }
     void announce(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Polite}); }
     void announceUrgently(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Urgent}); }
@@ -34,6 +35,7 @@ public:
     void queueDraws(std::initializer_list<float> draws) { queued.insert(queued.end(), draws); }
 
     QStringList messages;  ///< texts of the message boxes, in order
+    QStringList messageMeanings;  ///< what a screen reader says after each box's text; empty for none
     std::vector<Announcement> announcements;  ///< what was said to the screen reader, in order
     /// The texts announced since the last call, in order, and forgets them.
     QStringList takeAnnouncements();
