@@ -62,6 +62,9 @@ declare -A why=(
   [openbox]="the tests check message boxes in a window manager's frame"
   [xfwm4]="the tests check message boxes in a second window manager's frame"
   [fonts-dejavu-core]="the window managers' title font, that message box titles are measured in"
+  [orca]="the screen reader that the speech test listens to"
+  [speech-dispatcher]="Orca's speech server, played into ALSA's null device in the speech test"
+  [speech-dispatcher-espeak-ng]="the voice Orca speaks with in the speech test"
 )
 # CXX=clang++ builds with clang instead of g++.
 case "$(basename "${CXX:-g++}")" in
@@ -74,7 +77,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db)
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }
