@@ -242,6 +242,32 @@ private slots:
         QCOMPARE(g.w.Timer3.interval(), 1);
     }
 
+    void minimisedTitleKeepsItsColourAndGoesOnFromItWhenRestored()
+    {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QSKIP("a Wayland client is not told that it is minimised: Qt takes the state back at once");
+        Game g;
+        g.rt.clock.advance(7 * kDrawPaceMs);
+        QCOMPARE(int(g.w.colourStep()), 35);
+        g.w.showMinimized();
+        QCoreApplication::processEvents();
+        g.rt.clock.advance(5000);
+        QCOMPARE(int(g.w.colourStep()), 35);
+        QCOMPARE(g.w.title.foreColor(), rgb(35, 35, 220));
+        QCOMPARE(g.rt.clock.running(), 0);
+        g.w.showNormal();
+        awaitExposed(g.w);
+        QCoreApplication::processEvents();
+        g.rt.clock.advance(kDrawPaceMs);
+        QCOMPARE(g.w.title.foreColor(), rgb(40, 40, 215));
+        // Minimised during play, the arrows still come one a second.
+        g.press(Qt::Key_S);
+        g.w.showMinimized();
+        QCoreApplication::processEvents();
+        g.rt.clock.advance(3000);
+        QCOMPARE(g.arrows(), 3);
+    }
+
     void startReadsTheLevelLeniently_data()
     {
         QTest::addColumn<QString>("box");

@@ -2,7 +2,8 @@
 #pragma once
 // The timer of the window tables: a control without a surface that ticks on
 // its window's time source (timesource.h), so tests drive it by hand. Here
-// too the pace of timers that only animate what is drawn.
+// too the pace of timers that only animate what is drawn, and their rest while
+// nobody can see the window.
 
 #include "timesource.h"
 
@@ -21,7 +22,9 @@ struct TimerSpec {
     int interval = 0;  ///< milliseconds
     bool enabled = false;
     /// For a timer that only animates what is drawn: an interval shorter than
-    /// kDrawPaceMs ticks every kDrawPaceMs. Timers that pace the game keep their interval.
+    /// kDrawPaceMs ticks every kDrawPaceMs, and no tick comes while the window is
+    /// minimised or not exposed (covered, iconified); it goes on one interval after
+    /// the window shows again. Timers that pace the game keep their interval and tick on.
     bool drawPaced = false;
 };
 
@@ -30,6 +33,7 @@ struct TimerSpec {
 class Timer {
 public:
     Timer(Form& form, const TimerSpec& settings);
+    ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
@@ -42,12 +46,16 @@ public:
     int tickEvery() const;
     /// A new interval restarts a running timer.
     void setInterval(int ms);
+    /// Whether its ticks are coming: enabled, and for a draw-paced timer, its window in sight.
+    bool ticking() const;
 
     std::function<void()> onTick;
 
 private:
+    class Sight;
     void restart();
     std::unique_ptr<TimerDriver> driver_;
+    std::unique_ptr<Sight> sight_;  ///< draw-paced timers only
     int interval_;
     bool drawPaced_;
     bool enabled_ = false;

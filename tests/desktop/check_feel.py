@@ -3,6 +3,9 @@
 """What a player sees on a real X server, measured from outside.
 
   check_feel.py title PROGRAM        dido's title: its colour, sampled on the screen
+  check_feel.py title-minimised PROGRAM
+                                     dido minimised under openbox: no wake-ups to speak
+                                     of and no CPU; restored, its title animates again
   check_feel.py message-box PROGRAM [openbox|xfwm4]
                                      dido's "Next!" box under a window manager: wide
                                      enough for the manager to show its title
@@ -13,6 +16,8 @@
 """
 
 import argparse
+import os
+import re
 import subprocess
 import sys
 import time
@@ -41,10 +46,10 @@ def find_node(app, window, name):
 
 # ------------------------------------------------------------------ dido's title
 
-def sample_title(session, program, seconds=3.0):
+def sample_title(session, program, seconds=3.0, app=None):
     """The colour of one pixel inside a stroke of the title, read as fast as the X server
-    answers, as (time, colour) pairs."""
-    app = App(session.desktop, program, "dido")
+    answers, as (time, colour) pairs; dido is started unless it runs (app)."""
+    app = app or App(session.desktop, program, "dido")
     window = app.window("dido")
     find_node(app, window, TITLE)
     # The whole window as the X server has it (the accessibility extents are logical
@@ -108,6 +113,63 @@ def check_title(session, program):
     check(jumps / span <= 3, f"{jumps} jumps between distant colours in {span:.1f} s")
     print(f"title: {len(changes)} changes in {span:.2f} s, every step to the next colour, "
           f"runs of {min(runs):.3f} to {max(runs):.3f} s, {jumps} wrap-arounds")
+
+
+def wake_ups(pid):
+    """Context switches of all the process's threads (each one a wake-up) and its CPU time in clock ticks."""
+    switches = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as status:
+            switches += sum(int(line.split()[1]) for line in status
+                            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return switches, int(fields[11]) + int(fields[12])
+
+
+def window_place(session, wid):
+    out = session.desktop.run(["xwininfo", "-id", wid])
+    return tuple(int(v) for v in re.findall(r"Absolute upper-left [XY]:\s+(-?\d+)", out))
+
+
+def check_title_animates(samples, when):
+    changes = title_runs(samples)
+    check(len(changes) >= 10 and all(i is not None for _, i in changes),
+          f"{when}, the title showed {len(changes)} colours in {samples[-1][0] - samples[0][0]:.1f} s")
+    steps = {(b[1] - a[1]) % 50 for a, b in zip(changes, changes[1:])}
+    check(steps == {1}, f"{when}, the title stepped by {sorted(steps)} colours")
+    return changes
+
+
+# At most this many wake-ups a second while nobody can see the window.
+MINIMISED_WAKE_UPS = 2.0
+
+
+def check_title_minimised(session, program, seconds=4.0):
+    start_window_manager(session.desktop, "openbox")
+    app = App(session.desktop, program, "dido")
+    app_pid = app.proc.pid
+    check_title_animates(sample_title(session, program, 1.0, app), "on screen")
+    wid = session.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^dido$"]).split()[0]
+    placed = window_place(session, wid)
+    session.desktop.run(["xdotool", "windowminimize", "--sync", wid])
+    # What the minimising itself sets off (the unmap, the focus leaving) settles first.
+    time.sleep(1.0)
+    switches0, cpu0 = wake_ups(app_pid)
+    time.sleep(seconds)
+    switches1, cpu1 = wake_ups(app_pid)
+    rate = (switches1 - switches0) / seconds
+    ticks_per_second = os.sysconf("SC_CLK_TCK")
+    check(rate <= MINIMISED_WAKE_UPS,
+          f"minimised, dido woke {rate:.1f} times a second (at most {MINIMISED_WAKE_UPS:.0f})")
+    check(cpu1 - cpu0 <= 1, f"minimised, dido used {(cpu1 - cpu0) / ticks_per_second * 1000:.0f} ms of CPU "
+                            f"in {seconds:.0f} s")
+    session.desktop.run(["xdotool", "windowactivate", "--sync", wid])
+    # openbox draws the window back from its place in the task list: once it is home.
+    wait_for("the restored window back in its place", lambda: window_place(session, wid) == placed, timeout=5)
+    changes = check_title_animates(sample_title(session, program, 1.0, app), "restored")
+    print(f"minimised: {rate:.2f} wake-ups a second, {cpu1 - cpu0} clock ticks of CPU in {seconds:.0f} s; "
+          f"restored: {len(changes)} colours in a second, each the next")
 
 
 # ------------------------------------------------------------------ the message box under a window manager
@@ -246,7 +308,7 @@ SHOTS = {
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=["title", "message-box", "shot"])
+    parser.add_argument("what", choices=["title", "title-minimised", "message-box", "shot"])
     parser.add_argument("args", nargs="+")
     args = parser.parse_args()
     # One desktop a process: the accessibility library keeps the first bus it met.
@@ -256,6 +318,8 @@ def main():
             SHOTS[name](session, program, Path(out) / f"{name}.png")
         elif args.what == "title":
             check_title(session, args.args[0])
+        elif args.what == "title-minimised":
+            check_title_minimised(session, args.args[0])
         else:
             check_message_box(session, args.args[0], manager=args.args[1] if len(args.args) > 1 else "openbox")
 
