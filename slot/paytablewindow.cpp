@@ -19,6 +19,13 @@ PaytableWindow::PaytableWindow(Runtime runtime, QWidget* owner)
                      .rect = {480, 1560, 3735, 375},
                      .font = FontSpec{15.75, true}}),
       Label4(*this, {.caption = "(小さい数から大きい数のみ)", .rect = {360, 1920, 2655, 255}})
-{}
+{
+    // A screen reader says a window's description as the window opens: the lines,
+    // without the spaces that align them on the screen.
+    QStringList lines;
+    for (const Label* line : {&Label1, &Label2, &Label3, &Label4})
+        lines << line->caption().simplified();
+    setAccessibleDescription(lines.join(QStringLiteral("、")));
+}
 
 }  // namespace slot

@@ -26,6 +26,17 @@ FontSpec reelFont()
     return font;
 }
 constexpr FontSpec kNumberFont{15.75};
+
+// The paying rule's name as the paytable shows it, from what it multiplied the bet by.
+QString ruleName(int factor)
+{
+    switch (factor) {
+    case kEqualDigitsFactor: return QStringLiteral("ぞろ目");
+    case kThreeSevensFactor: return QStringLiteral("スリーセブン");
+    case kRunFactor: return QStringLiteral("数字続き");
+    }
+    return {};
+}
 }  // namespace
 
 SlotWindow::SlotWindow(Runtime runtime)
@@ -82,6 +93,10 @@ SlotWindow::SlotWindow(Runtime runtime)
     Timer1.onTick = [this] { reelTick(Label1); };
     Timer2.onTick = [this] { reelTick(Label2); };
     Timer3.onTick = [this] { reelTick(Label3); };
+    // The three stop buttons share one caption; a screen reader tells them apart by these.
+    Command1.widget()->setAccessibleDescription(QStringLiteral("左のリールを止める"));
+    Command2.widget()->setAccessibleDescription(QStringLiteral("真ん中のリールを止める"));
+    Command3.widget()->setAccessibleDescription(QStringLiteral("右のリールを止める"));
 }
 
 Phase SlotWindow::phase() const
@@ -137,6 +152,7 @@ void SlotWindow::Command4_Click()
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
     Timer3.setEnabled(true);
+    services().announce(this, QStringLiteral("所持金 %1、掛け金 %2").arg(Label4.caption()).arg(selectedBet()));
 }
 
 void SlotWindow::Command1_Click()
@@ -144,6 +160,7 @@ void SlotWindow::Command1_Click()
     Timer1.setEnabled(false);
     Command1.setVisible(false);
     Command2.setVisible(true);
+    services().announce(this, Label1.caption());
 }
 
 void SlotWindow::Command2_Click()
@@ -151,6 +168,7 @@ void SlotWindow::Command2_Click()
     Timer2.setEnabled(false);
     Command2.setVisible(false);
     Command3.setVisible(true);
+    services().announce(this, Label2.caption());
 }
 
 void SlotWindow::Command3_Click()
@@ -163,6 +181,13 @@ void SlotWindow::Command3_Click()
         Label5.setNumber(paid);
     for (OptionButton* option : bets())
         option->setVisible(true);
+
+    // The third digit with the other two, and what the spin won.
+    const QString digits = QStringLiteral("%1、%2、%3").arg(Label1.caption(), Label2.caption(), Label3.caption());
+    const int bet = selectedBet();
+    services().announce(this, paid == 0 || bet == 0
+                                  ? digits + QStringLiteral("、はずれ")
+                                  : digits + QStringLiteral("、%1、支払い %2").arg(ruleName(paid / bet)).arg(paid));
 }
 
 void SlotWindow::mnu_Click() { Form2.show(); }
