@@ -8,6 +8,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -47,11 +48,19 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     // --help, --version and unknown options are answered before Qt sees a display.
     if (const auto status = handleCommandLine(programName, argc, argv))
         return *status;
+    // Qt unable to make a thread: one line and status 1, never a wait for ever.
+    endWhenNoThreadCanBeMade(programName);
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.
         const DisplayGuard guard(programName, argc, argv);
         app.emplace(argc, argv);
+    }
+    // A screen Qt cannot draw on: the same, naming its depth.
+    if (const QString why = undrawableScreen(); !why.isEmpty()) {
+        std::fputs(QStringLiteral("%1: cannot open a window: %2\n").arg(programName, why).toLocal8Bit().constData(),
+                   stderr);
+        return 1;
     }
     initialise(programName);
     QtTimeSource time;

@@ -5,15 +5,18 @@
 #include "services.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QMutex>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -77,8 +80,43 @@ struct ActiveGuard {
 
 ActiveGuard* activeGuard = nullptr;
 
+// The program that ends when Qt cannot make a thread, and the handler it had before.
+struct ThreadWatch {
+    QString programName;
+    QtMessageHandler previous = nullptr;
+};
+ThreadWatch* threadWatch = nullptr;
+
+// Qt says so in a warning, then goes on as if the thread ran: a connection to the
+// session bus, for one, waits for its thread for ever.
+void endIfNoThread(const QString& text)
+{
+    if (!threadWatch || !text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        return;
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    QString line = threadWatch->programName + QStringLiteral(": cannot start: no thread can be made");
+    if (open >= 0)
+        line += QStringLiteral(" ") + text.mid(open);
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        line += QStringLiteral("; the address space is limited to %1 KiB (ulimit -v)").arg(space.rlim_cur / 1024);
+    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void passOnOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    endIfNoThread(text);
+    if (threadWatch->previous)
+        threadWatch->previous(type, context, text);
+    else
+        std::fputs(qFormatLogMessage(type, context, text).toLocal8Bit().append('\n').constData(), stderr);
+}
+
 void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    endIfNoThread(text);
     ActiveGuard& guard = *activeGuard;
     QMutexLocker locker(&guard.lock);
     if (type == QtFatalMsg) {
@@ -154,6 +192,23 @@ DisplayGuard::~DisplayGuard()
             std::fputs(qFormatLogMessage(m.type, context, m.text).toLocal8Bit().append('\n').constData(), stderr);
     }
     delete guard;
+}
+
+QString undrawableScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->depth() >= 16)
+        return {};
+    return QStringLiteral("the screen has a colour depth of %1 bits, and Qt draws only on 16 bits and more")
+        .arg(screen->depth());
+}
+
+void endWhenNoThreadCanBeMade(const QString& programName)
+{
+    if (threadWatch)
+        return;
+    threadWatch = new ThreadWatch{programName, nullptr};  // for the program's life
+    threadWatch->previous = qInstallMessageHandler(passOnOrEnd);
 }
 
 namespace {

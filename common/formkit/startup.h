@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What a program says when the machine lacks what it needs to start: a display
-// it can reach, a font that draws Japanese.
+// it can reach and draw on, the threads Qt makes, a font that draws Japanese.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -34,6 +34,17 @@ public:
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;
 };
+
+/// Why Qt cannot draw on the screen the application opened, in words that name its
+/// colour depth; empty when it can. Qt's raster drawing has no format for depths
+/// below 16 bits: windows would stay black, or a style's drawing crash.
+QString undrawableScreen();
+
+/// From now on, should Qt fail to make a thread (its D-Bus connection, the
+/// accessibility bridge, the sound), the program prints one line that says so, with
+/// the address-space limit where there is one, and ends with status 1 at once:
+/// whatever waited on that thread would otherwise wait for ever.
+void endWhenNoThreadCanBeMade(const QString& programName);
 
 /// What the program says, once at start, when no installed font draws Japanese
 /// text: the game's texts show as boxes, and which package to install. Empty

@@ -3,9 +3,14 @@
 
     startup.py display PROGRAM   no display to reach: X, Wayland, none set
     startup.py fonts PROGRAM     no font, Latin fonts only, a Japanese font
+    startup.py depth PROGRAM     an X screen of 8 bits, which Qt cannot draw on
+    startup.py threads PROGRAM   an address space too small for the threads Qt makes
 
 Without a display the program must end at once with status 1 (no abort, so no
-core) and one line on stderr that names the display it could not reach. Without
+core) and one line on stderr that names the display it could not reach; on a
+screen of 8 bits the same, with one line that names the depth. Under a small
+address-space limit (ulimit -v) it must end within seconds with one line and
+status 1, never wait for ever without a window. Without
 a font for Japanese text it must say so once, on stderr and in a message box that
 names the packages to install, and then play on: the box dismissed, the window
 stays, and closing it ends the program with status 0. The fonts are given through
@@ -16,6 +21,7 @@ it writes is in a private scratch folder.
 """
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -68,6 +74,45 @@ def check_display(program, scratch):
         if len(lines) != 1 or not lines[0].startswith(f"{name}: ") or named not in lines[0]:
             raise CheckFailed(f"{what}: stderr is not one line naming {named}:\n" + "\n".join(lines))
         print(f"{what}: status 1 after {took:.2f} s: {lines[0]}")
+
+
+def expect_one_line_and_status_1(what, argv, env, cwd, named, timeout=20, preexec_fn=None):
+    started = time.monotonic()
+    try:
+        result = subprocess.run(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=timeout, preexec_fn=preexec_fn)
+    except subprocess.TimeoutExpired as expired:
+        raise CheckFailed(f"{what}: still running after {timeout} s:\n"
+                          + (expired.stderr or b"").decode(errors="replace")) from None
+    took = time.monotonic() - started
+    lines = result.stderr.decode(errors="replace").splitlines()
+    name = os.path.basename(argv[0])
+    if result.returncode != 1:
+        raise CheckFailed(f"{what}: exit status {result.returncode}, not 1:\n" + "\n".join(lines))
+    if len(lines) != 1 or not lines[0].startswith(f"{name}: ") or named not in lines[0]:
+        raise CheckFailed(f"{what}: stderr is not one line naming {named!r}:\n" + "\n".join(lines))
+    print(f"{what}: status 1 after {took:.2f} s: {lines[0]}")
+
+
+def check_depth(program, scratch):
+    with Session(buses=False, prefix="games-startup-", screen="640x480x8") as session:
+        expect_one_line_and_status_1("an X screen of 8 bits", [program], session.desktop.env(), scratch,
+                                     "colour depth of 8 bits")
+
+
+# Too small for Qt's threads with the games' libraries and fonts mapped; 150000 KiB is enough.
+SMALL_ADDRESS_SPACE_KIB = 100000
+
+
+def check_threads(program, scratch):
+    def limit():
+        limit_bytes = SMALL_ADDRESS_SPACE_KIB * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+    with Session(prefix="games-startup-") as session:
+        # With the buses a desktop has: the accessibility bridge and D-Bus want their threads.
+        env = session.desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        expect_one_line_and_status_1(f"an address space of {SMALL_ADDRESS_SPACE_KIB} KiB", [program], env, scratch,
+                                     f"limited to {SMALL_ADDRESS_SPACE_KIB} KiB", preexec_fn=limit)
 
 
 def fontconfig_file(scratch, label, font_files):
@@ -151,7 +196,7 @@ def check_font_case(game, what, tells):
     print(f"{what}: {'told once, then played on' if tells else 'nothing said'}")
 
 
-CHECKS = {"display": check_display, "fonts": check_fonts}
+CHECKS = {"display": check_display, "fonts": check_fonts, "depth": check_depth, "threads": check_threads}
 
 
 def main():

@@ -33,9 +33,10 @@ SCREEN = "1280x1024x24"
 class Desktop:
     """Xvfb and, unless told otherwise, a session bus and the accessibility bus, private to one check."""
 
-    def __init__(self, scratch: Path, procs: Processes):
+    def __init__(self, scratch: Path, procs: Processes, screen=SCREEN):
         self.scratch = scratch
         self.procs = procs
+        self.screen = screen  # width x height x depth
         self.home = scratch / "home"
         self.runtime = scratch / "run"
         self.xauthority = scratch / "Xauthority"
@@ -115,7 +116,7 @@ class Desktop:
         for attempt in range(attempts):
             name = f"Xvfb-{attempt}" if attempt else "Xvfb"
             server, number = self.procs.start_reporting(name, lambda fd: [
-                "Xvfb", "-displayfd", str(fd), "-auth", str(self.xauthority), "-screen", "0", SCREEN,
+                "Xvfb", "-displayfd", str(fd), "-auth", str(self.xauthority), "-screen", "0", self.screen,
                 "-nolisten", "tcp", "-noreset"], self.env())
             display = ":" + number
             if x_server_is_ours(display, self.xauthority, no_cookie):
@@ -204,9 +205,10 @@ class Session:
     """Scratch folder, processes and desktop of one check; ends everything on leaving.
 
     With buses False the desktop is the X server alone: for checks that read the
-    screen through X rather than through the accessibility bus."""
+    screen through X rather than through the accessibility bus. screen gives the X
+    server's screen as WIDTHxHEIGHTxDEPTH."""
 
-    def __init__(self, keep=False, buses=True, prefix="desktop-check-"):
+    def __init__(self, keep=False, buses=True, prefix="desktop-check-", screen=SCREEN):
         # A check re-run as another account keeps the marker its caller sweeps for.
         self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
         self.scratch = Path(tempfile.mkdtemp(prefix=prefix))
@@ -215,7 +217,7 @@ class Session:
         logs = self.scratch / "logs"
         logs.mkdir()
         self.procs = Processes(logs, self.marker)
-        self.desktop = Desktop(self.scratch, self.procs)
+        self.desktop = Desktop(self.scratch, self.procs, screen)
 
     def __enter__(self):
         self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
