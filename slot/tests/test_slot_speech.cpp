@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Pelkora heard through a screen reader: what it announces, when, and nothing
+// else; what the stop buttons and the paytable say of themselves.
+#include "slot/slotwindow.h"
+#include "testing/gametest.h"
+
+#include <QMenuBar>
+
+using namespace formkit;
+using namespace formkit::testing;
+using slot::SlotWindow;
+
+namespace {
+constexpr int kTick = 65;
+
+struct Game : GameFixture<SlotWindow> {
+    QStringList said() { return rt.services.takeAnnouncements(); }
+    // Stops a reel once it has turned round once and on to the digit.
+    void stopAt(CommandButton& stop, const Label& reel, QChar digit)
+    {
+        rt.clock.advance((9 + ((digit.digitValue() - int(reel.number())) % 9 + 9) % 9) * kTick);
+        click(stop);
+    }
+};
+}  // namespace
+
+class SlotSpeechTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachStartAndStopIsAnnouncedOnce_data()
+    {
+        QTest::addColumn<QString>("reels");
+        QTest::addColumn<int>("bet");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("nextMoney");
+        // clang-format off
+        QTest::newRow("no win") << "358" << 5 << "3、5、8、はずれ" << "90";
+        QTest::newRow("equal digits") << "444" << 2 << "4、4、4、ぞろ目、支払い 100" << "196";
+        QTest::newRow("three sevens") << "777" << 5 << "7、7、7、スリーセブン、支払い 350" << "440";
+        QTest::newRow("run") << "123" << 1 << "1、2、3、数字続き、支払い 60" << "158";
+        // clang-format on
+    }
+    // The start says the money and the bet, each stop its reel's digit, the third
+    // stop all three and what they won; nothing while the reels turn, nothing for
+    // a start during the spin, and the next start's money takes in the win.
+    void eachStartAndStopIsAnnouncedOnce()
+    {
+        QFETCH(QString, reels);
+        QFETCH(int, bet);
+        QFETCH(QString, result);
+        QFETCH(QString, nextMoney);
+        Game g;
+        OptionButton* options[] = {&g.w.Option1, &g.w.Option2, &g.w.Option3, &g.w.Option4, &g.w.Option5};
+        click(*options[bet - 1]);
+        QCOMPARE(g.said(), QStringList());
+        click(g.w.Command4);
+        QCOMPARE(g.said(), QStringList{QString("所持金 %1、掛け金 %2").arg(100 - bet).arg(bet)});
+        g.rt.clock.advance(20 * kTick);
+        click(g.w.Command4);
+        QCOMPARE(g.said(), QStringList());
+        g.stopAt(g.w.Command1, g.w.Label1, reels[0]);
+        QCOMPARE(g.said(), QStringList{reels.mid(0, 1)});
+        g.stopAt(g.w.Command2, g.w.Label2, reels[1]);
+        QCOMPARE(g.said(), QStringList{reels.mid(1, 1)});
+        g.stopAt(g.w.Command3, g.w.Label3, reels[2]);
+        QCOMPARE(g.rt.services.announcements, (std::vector<Announcement>{{result, Urgency::Polite}}));
+        g.rt.services.announcements.clear();
+        g.rt.clock.advance(5000);
+        QCOMPARE(g.said(), QStringList());
+        click(g.w.Command4);
+        QCOMPARE(g.said(), QStringList{QString("所持金 %1、掛け金 %2").arg(nextMoney).arg(bet)});
+    }
+
+    // The three 停 keep their caption and say which reel they stop; the paytable
+    // describes itself by its lines, without the spaces that align them.
+    void stopButtonsAndPaytableSayWhatTheyAre()
+    {
+        Game g;
+        QStringList stops;
+        for (const CommandButton* stop : {&g.w.Command1, &g.w.Command2, &g.w.Command3}) {
+            QCOMPARE(stop->widget()->accessibleName(), QString());
+            stops << stop->widget()->accessibleDescription();
+        }
+        QCOMPARE(stops, (QStringList{"左のリールを止める", "真ん中のリールを止める", "右のリールを止める"}));
+        g.w.mnu.action()->trigger();
+        QVERIFY(g.w.paytable());
+        QCOMPARE(g.w.paytable()->accessibleDescription(),
+                 QString("ぞろ目 ×50、スリーセブン ×70、数字続き ×60、(小さい数から大きい数のみ)"));
+        QCOMPARE(g.said(), QStringList());
+    }
+};
+
+FORMKIT_TEST_MAIN(SlotSpeechTest)
+#include "test_slot_speech.moc"
