@@ -50,7 +50,14 @@ def in_private_tmp(folder):
     From here on /tmp is that private folder, never the machine's."""
     if os.readlink("/proc/self/ns/mnt") == os.readlink(f"/proc/{os.getppid()}/ns/mnt"):
         sys.exit("--in-private-tmp runs only in a mount namespace of its own, as unshare --mount starts it")
-    subprocess.run(["mount", "--bind", str(folder / "tmp"), "/tmp"], check=True)
+    # A checkout under /tmp stays where it is, bound into the private /tmp at the same
+    # place (the harness is copied from there); nothing else of the machine's /tmp shows.
+    checkout = HERE.parents[2]
+    if Path("/tmp") in checkout.parents:
+        inside = folder / "tmp" / checkout.relative_to("/tmp")
+        inside.mkdir(parents=True)
+        subprocess.run(["mount", "--bind", str(checkout), str(inside)], check=True)
+    subprocess.run(["mount", "--rbind", str(folder / "tmp"), "/tmp"], check=True)
     job = Path(tempfile.mkdtemp())
     job.chmod(0o755)
     (job / "who.py").write_text(WHO_AM_I)
