@@ -3,6 +3,7 @@
 // the arrows and the hide delay driven by the manual clock.
 #include "arrows/arrowwindow.h"
 #include "testing/gametest.h"
+#include "windowtables.h"
 
 #include <QLineEdit>
 
@@ -11,7 +12,6 @@ using namespace formkit::testing;
 using arrows::ArrowWindow;
 using arrows::Phase;
 
-Q_DECLARE_METATYPE(formkit::Rect)
 Q_DECLARE_METATYPE(formkit::FontSpec)
 
 namespace {
@@ -72,22 +72,10 @@ struct Game : GameFixture<ArrowWindow> {
 // The controls that can take the focus.
 const ControlIn<ArrowWindow> kFocusable[] = {CONTROL(Text1)};
 
-// The window table: each control where it stands, in twips, and its font.
-struct LayoutRow {
-    ControlIn<ArrowWindow> control;
-    Rect table;
-    FontSpec font;
-    bool autoSize;
-};
-const LayoutRow kLayout[] = {
-    {CONTROL(Text1), {9240, 4830, 495, 330}, {11.25, true}, false},
-    {CONTROL(lvlabel), {7440, 360, 975, 735}, {36}, false},
-    {CONTROL(Label1), {8880, 4920, 360, 240}, {12, true}, true},
-    {CONTROL(title), {5520, 3360, 4155, 720}, {36}, true},
-    {CONTROL(lv), {8280, 360, 975, 735}, {36, true, true}, false},
-    {CONTROL(nyuryoku), {120, 4200, 9855, 615}, {26.25, true}, false},
-    {CONTROL(yajirusi), {120, 2040, 9735, 615}, {24}, false},
-};
+// Every control by its table name; the table itself, with its fonts, is the one
+// the desktop checks hold (tests/desktop/tables.py).
+const ControlIn<ArrowWindow> kControls[] = {CONTROL(Text1), CONTROL(lvlabel),  CONTROL(Label1),  CONTROL(title),
+                                            CONTROL(lv),    CONTROL(nyuryoku), CONTROL(yajirusi)};
 
 // Every arrow of a row is drawn: changing the first, a middle or the last one changes the picture.
 bool everyArrowIsDrawn(Label& row)
@@ -688,29 +676,12 @@ private slots:
                                     .arg(one.bottom())));
     }
 
-    void arrowLayoutFollowsItsTable_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Rect>("table");
-        QTest::addColumn<FontSpec>("font");
-        QTest::addColumn<bool>("autoSize");
-        for (const LayoutRow& r : kLayout)
-            QTest::newRow(r.control.name) << r.control.name << r.table << r.font << r.autoSize;
-    }
+    void arrowLayoutFollowsItsTable_data() { addLayoutRows(tables::ARROWS); }
     void arrowLayoutFollowsItsTable()
     {
-        QFETCH(QString, name);
-        QFETCH(Rect, table);
-        QFETCH(FontSpec, font);
-        QFETCH(bool, autoSize);
         Game g;
         QCOMPARE(g.w.centralWidget()->size(), QSize(670, 361));
-        const Control* c = &controlNamed(kLayout, name, g.w);
-        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
-        const QFont expected = gothic(font);
-        QCOMPARE(c->widget()->font().pixelSize(), expected.pixelSize());
-        QCOMPARE(c->widget()->font().bold(), font.bold);
-        QCOMPARE(c->widget()->font().italic(), font.italic);
+        checkLayoutRow(kControls, g.w);
     }
 };
 

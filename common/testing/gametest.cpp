@@ -174,6 +174,53 @@ QString layoutMismatch(const Control& control, const Rect& table, bool autoSize)
         .arg(text(table), autoSize ? QStringLiteral(" (auto-size)") : QString());
 }
 
+void addLayoutRows(const WindowTable& table, std::initializer_list<const char*> leftOut)
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Rect>("table");
+    QTest::addColumn<bool>("autoSize");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    for (const WindowTable::Row& row : table) {
+        const bool left = std::any_of(leftOut.begin(), leftOut.end(),
+                                      [&](const char* name) { return qstrcmp(name, row.name) == 0; });
+        if (row.placed && !left)
+            QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.rect << row.autoSize
+                                    << QString::fromUtf8(row.container ? row.container : "") << row.points
+                                    << row.bold << row.italic;
+    }
+}
+
+QString layoutAndContainerMismatch(const Control& control, const Rect& table, bool autoSize,
+                                   const QWidget* containerArea)
+{
+    const QWidget* parent = control.widget()->parentWidget();
+    // A frame holds its option buttons itself; a picture area in its inner area.
+    const bool inside = parent == containerArea || (parent && parent->parentWidget() == containerArea &&
+                                                    containerArea != control.form().centralWidget());
+    if (!inside)
+        return QStringLiteral("not in its container");
+    return layoutMismatch(control, table, autoSize);
+}
+
+QString fontMismatch(const Control& control, double points, bool bold, bool italic)
+{
+    if (points <= 0)
+        return {};
+    const QFont font = control.widget()->font();
+    const QFont expected = gothic(FontSpec{.points = points, .bold = bold, .italic = italic});
+    if (font.pixelSize() == expected.pixelSize() && font.bold() == bold && font.italic() == italic)
+        return {};
+    return QStringLiteral("font %1 px%2%3, table %4 pt (%5 px)%6%7")
+        .arg(font.pixelSize())
+        .arg(font.bold() ? QStringLiteral(" bold") : QString(), font.italic() ? QStringLiteral(" italic") : QString())
+        .arg(points)
+        .arg(expected.pixelSize())
+        .arg(bold ? QStringLiteral(" bold") : QString(), italic ? QStringLiteral(" italic") : QString());
+}
+
 std::optional<QPoint> seenPoint(const Control& target, const std::vector<const Control*>& stack)
 {
     QWidget* area = target.widget()->parentWidget();

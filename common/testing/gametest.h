@@ -7,6 +7,7 @@
 #include "formkit/controls.h"
 #include "manualclock.h"
 #include "testservices.h"
+#include "windowtable.h"
 
 #include <QtTest>
 #include <functional>
@@ -137,6 +138,50 @@ Rect twipsOf(const QWidget* widget);
 /// quite those the table was measured with, so its size must only come within a
 /// quarter (plus a few pixels) of the table's.
 QString layoutMismatch(const Control& control, const Rect& table, bool autoSize);
+
+/// The data of a layout test: a row for each placed control of a window table but
+/// those left out, with its name, place, auto-size and container (checkLayoutRow
+/// reads them).
+void addLayoutRows(const WindowTable& table, std::initializer_list<const char*> leftOut = {});
+/// How a control differs from its table row and container (empty when it does not):
+/// its place as layoutMismatch has it, and its widget inside the container's (or
+/// directly in the window's client area when the table names none).
+QString layoutAndContainerMismatch(const Control& control, const Rect& table, bool autoSize,
+                                   const QWidget* containerArea);
+
+/// How a control's font differs from the gothic at a table's size (empty when it
+/// does not, or when the table gives no size: points 0).
+QString fontMismatch(const Control& control, double points, bool bold, bool italic);
+
+/// The body of a layout test over addLayoutRows: the control of the current row,
+/// found by its table name among controls, stands where the table puts it.
+template <class Window, std::size_t N>
+void checkLayoutRow(const ControlIn<Window> (&controls)[N], const Window& window)
+{
+    QFETCH(QString, name);
+    QFETCH(Rect, table);
+    QFETCH(bool, autoSize);
+    QFETCH(QString, container);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const auto find = [&](const QString& wanted) -> const Control* {
+        for (const ControlIn<Window>& c : controls)
+            if (wanted == QString::fromUtf8(c.name))
+                return &c.of(window);
+        return nullptr;
+    };
+    const Control* control = find(name);
+    QVERIFY2(control, qPrintable(QStringLiteral("the window has no control the table names %1").arg(name)));
+    const QWidget* area = window.centralWidget();
+    if (!container.isEmpty()) {
+        const Control* holder = find(container);
+        QVERIFY2(holder, qPrintable(QStringLiteral("the window has no container %1").arg(container)));
+        area = holder->widget();
+    }
+    QCOMPARE(layoutAndContainerMismatch(*control, table, autoSize, area), QString());
+    QCOMPARE(fontMismatch(*control, points, bold, italic), QString());
+}
 
 /// Where a player would click a control of a stack drawn in order, each above the ones
 /// before it (the targets of a playfield): on a part its parent shows and no later shown

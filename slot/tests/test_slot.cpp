@@ -4,14 +4,15 @@
 #include "slot/slotrules.h"
 #include "slot/slotwindow.h"
 #include "testing/gametest.h"
+#include "windowtables.h"
 
 #include <QMenuBar>
 
 using namespace formkit;
 using namespace formkit::testing;
+using slot::PaytableWindow;
 using slot::SlotWindow;
 
-Q_DECLARE_METATYPE(formkit::Rect)
 
 namespace {
 constexpr int kTick = 65;
@@ -53,22 +54,15 @@ const ControlIn<SlotWindow> kFocusable[] = {CONTROL(Command1), CONTROL(Command2)
                                             CONTROL(Command4), CONTROL(Option1),  CONTROL(Option2),
                                             CONTROL(Option3),  CONTROL(Option4),  CONTROL(Option5)};
 
-// The window table: each control where it stands, in twips.
-struct LayoutRow {
-    ControlIn<SlotWindow> control;
-    Rect table;
-};
-const LayoutRow kLayout[] = {
-    {CONTROL(Label1), {840, 240, 720, 1455}},     {CONTROL(Label2), {1920, 240, 720, 1455}},
-    {CONTROL(Label3), {3000, 240, 720, 1455}},    {CONTROL(Command1), {840, 1920, 615, 495}},
-    {CONTROL(Command2), {1973, 1920, 615, 495}},  {CONTROL(Command3), {3053, 1920, 615, 495}},
-    {CONTROL(Command4), {1200, 2520, 2175, 495}}, {CONTROL(Frame1), {240, 3360, 1815, 1095}},
-    {CONTROL(Option1), {120, 360, 375, 255}},     {CONTROL(Option2), {600, 360, 375, 255}},
-    {CONTROL(Option3), {1080, 360, 375, 255}},    {CONTROL(Option4), {360, 720, 375, 255}},
-    {CONTROL(Option5), {960, 720, 375, 255}},     {CONTROL(Label7), {2483, 3990, 615, 255}},
-    {CONTROL(Label5), {3360, 3960, 165, 315}},    {CONTROL(Label6), {2520, 4387, 540, 180}},
-    {CONTROL(Label4), {3240, 4320, 495, 315}},
-};
+// Every control by its table name; the tables themselves are the ones the
+// desktop checks hold (tests/desktop/tables.py).
+const ControlIn<SlotWindow> kControls[] = {
+    CONTROL(Label1),  CONTROL(Label2),  CONTROL(Label3),  CONTROL(Command1), CONTROL(Command2), CONTROL(Command3),
+    CONTROL(Command4), CONTROL(Frame1), CONTROL(Option1), CONTROL(Option2),  CONTROL(Option3),  CONTROL(Option4),
+    CONTROL(Option5), CONTROL(Label7),  CONTROL(Label5),  CONTROL(Label6),   CONTROL(Label4)};
+const ControlIn<PaytableWindow> kPaytableControls[] = {
+    FORMKIT_CONTROL(PaytableWindow, Label1), FORMKIT_CONTROL(PaytableWindow, Label2),
+    FORMKIT_CONTROL(PaytableWindow, Label3), FORMKIT_CONTROL(PaytableWindow, Label4)};
 }  // namespace
 
 class SlotTest : public QObject {
@@ -371,38 +365,32 @@ private slots:
         QCOMPARE(p.Label4.caption(), QString("(小さい数から大きい数のみ)"));
     }
 
-    void slotLayoutFollowsItsTable_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Rect>("table");
-        QTest::addColumn<bool>("autoSize");
-        for (const LayoutRow& row : kLayout)
-            QTest::newRow(row.control.name) << row.control.name << row.table
-                                            << QString(row.control.name).contains(QRegularExpression("^Label[4-6]$"));
-    }
+    void slotLayoutFollowsItsTable_data() { addLayoutRows(tables::SLOT); }
     void slotLayoutFollowsItsTable()
     {
-        QFETCH(QString, name);
-        QFETCH(Rect, table);
-        QFETCH(bool, autoSize);
         Game g;
-        QCOMPARE(layoutMismatch(controlNamed(kLayout, name, g.w), table, autoSize), QString());
+        checkLayoutRow(kControls, g.w);
+    }
+
+    void paytableLayoutFollowsItsTable_data() { addLayoutRows(tables::PAYTABLE); }
+    void paytableLayoutFollowsItsTable()
+    {
+        Game g;
+        g.w.mnu.action()->trigger();
+        checkLayoutRow(kPaytableControls, *g.w.paytable());
     }
 
     void windowAndPaytableHaveTheirClientSizes()
     {
         Game g;
-        QCOMPARE(g.w.centralWidget()->size(), QSize(312, 317));
+        const QSize client = toPixels({0, 0, tables::SLOT.clientWidth, tables::SLOT.clientHeight}).size();
+        QCOMPARE(client, QSize(312, 317));
+        QCOMPARE(g.w.centralWidget()->size(), client);
         QVERIFY(g.w.menuBar()->isVisible());
-        QCOMPARE(g.w.height(), 317 + g.w.menuBar()->height());
+        QCOMPARE(g.w.height(), client.height() + g.w.menuBar()->height());
         g.w.mnu.action()->trigger();
-        QCOMPARE(g.w.paytable()->centralWidget()->size(), QSize(312, 213));
-        const std::pair<const Label*, Rect> rows[] = {{&g.w.paytable()->Label1, {480, 240, 3735, 375}},
-                                                      {&g.w.paytable()->Label2, {480, 900, 3735, 375}},
-                                                      {&g.w.paytable()->Label3, {480, 1560, 3735, 375}},
-                                                      {&g.w.paytable()->Label4, {360, 1920, 2655, 255}}};
-        for (const auto& [label, rect] : rows)
-            QCOMPARE(label->widget()->geometry(), toPixels(rect));
+        QCOMPARE(g.w.paytable()->centralWidget()->size(),
+                 toPixels({0, 0, tables::PAYTABLE.clientWidth, tables::PAYTABLE.clientHeight}).size());
     }
 };
 

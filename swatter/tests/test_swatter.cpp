@@ -4,6 +4,7 @@
 #include "swatter/swatterrules.h"
 #include "swatter/swatterwindow.h"
 #include "testing/gametest.h"
+#include "windowtables.h"
 
 #include <QLabel>
 #include <cmath>
@@ -14,7 +15,6 @@ using namespace formkit;
 using namespace formkit::testing;
 using swatter::SwatterWindow;
 
-Q_DECLARE_METATYPE(formkit::Rect)
 
 namespace {
 constexpr int kGame = 30000;
@@ -71,28 +71,11 @@ struct Game : GameFixture<SwatterWindow> {
 // The controls that can take the focus.
 const ControlIn<SwatterWindow> kFocusable[] = {CONTROL(Picture1), CONTROL(Command1)};
 
-// The window table: each control where it stands, in twips, and its font.
-struct LayoutRow {
-    ControlIn<SwatterWindow> control;
-    Rect table;
-    bool autoSize;
-    double points;
-    bool bold;
-    bool italic;
-};
-const LayoutRow kLayout[] = {
-    {CONTROL(Command1), {4320, 1080, 1455, 375}, false, 12, true, false},
-    {CONTROL(Picture1), {240, 1680, 5775, 3855}, false, 12, false, false},
-    {CONTROL(Label1), {0, 0, 585, 555}, true, 27.75, true, false},
-    {CONTROL(Label2), {1680, 120, 585, 555}, true, 27.75, true, false},
-    {CONTROL(Label3), {3360, 240, 585, 555}, true, 27.75, true, false},
-    {CONTROL(Label5), {120, 120, 285, 315}, true, 14.25, false, false},
-    {CONTROL(Label4), {480, 120, 1245, 315}, false, 15.75, false, false},
-    {CONTROL(Label7), {2640, 360, 645, 240}, true, 12, true, true},
-    {CONTROL(Label6), {2520, 600, 960, 960}, false, 48, false, false},
-    {CONTROL(Label8), {4320, 120, 855, 195}, true, 9.75, false, false},
-    {CONTROL(Label9), {5160, 120, 1245, 315}, false, 15.75, false, false},
-};
+// Every control by its table name; the table itself, with its fonts, is the one
+// the desktop checks hold (tests/desktop/tables.py).
+const ControlIn<SwatterWindow> kControls[] = {CONTROL(Command1), CONTROL(Picture1), CONTROL(Label1), CONTROL(Label2),
+                                              CONTROL(Label3),   CONTROL(Label5),   CONTROL(Label4), CONTROL(Label7),
+                                              CONTROL(Label6),   CONTROL(Label8),   CONTROL(Label9)};
 }  // namespace
 
 class SwatterTest : public QObject {
@@ -453,32 +436,11 @@ private slots:
         QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
     }
 
-    void swatterLayoutFollowsItsTable_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Rect>("table");
-        QTest::addColumn<bool>("autoSize");
-        QTest::addColumn<double>("points");
-        QTest::addColumn<bool>("bold");
-        QTest::addColumn<bool>("italic");
-        for (const LayoutRow& r : kLayout)
-            QTest::newRow(r.control.name) << r.control.name << r.table << r.autoSize << r.points << r.bold << r.italic;
-    }
+    void swatterLayoutFollowsItsTable_data() { addLayoutRows(tables::SWATTER); }
     void swatterLayoutFollowsItsTable()
     {
-        QFETCH(QString, name);
-        QFETCH(Rect, table);
-        QFETCH(bool, autoSize);
-        QFETCH(double, points);
-        QFETCH(bool, bold);
-        QFETCH(bool, italic);
         Game g;
-        const Control* c = &controlNamed(kLayout, name, g.w);
-        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
-        const QFont font = c->widget()->font();
-        QCOMPARE(font.pixelSize(), int(std::lround(points * 4 / 3)));
-        QCOMPARE(font.bold(), bold);
-        QCOMPARE(font.italic(), italic);
+        checkLayoutRow(kControls, g.w);
     }
 };
 

@@ -20,7 +20,7 @@ from accessible import App, Atspi  # noqa: E402
 from checking import check, run_check, wait_for  # noqa: E402
 from player import Player  # noqa: E402
 from session import Session  # noqa: E402
-from windowcheck import wait_table  # noqa: E402
+from windowcheck import ROLES, wait_table  # noqa: E402
 
 
 def focused(app, window):
@@ -43,13 +43,13 @@ def await_focus(app, window, roles, name, after):
 
 def checked_bet(app, window):
     """The caption of the selected bet option."""
-    frame = next(n for n in app.read(window).walk() if n.role in tables.FRAME and n.name == "掛け金")
-    chosen = [n.name for n in frame.walk() if n.role in tables.OPTION and n.checked]
+    frame = next(n for n in app.read(window).walk() if n.role in ROLES[tables.FRAME] and n.name == "掛け金")
+    chosen = [n.name for n in frame.walk() if n.role in ROLES[tables.OPTION] and n.checked]
     return chosen[0] if len(chosen) == 1 else None
 
 
 def stops_showing(app, window):
-    return sum(1 for n in app.read(window).walk() if n.role in tables.BUTTON and n.name == "停" and n.showing)
+    return sum(1 for n in app.read(window).walk() if n.role in ROLES[tables.BUTTON] and n.name == "停" and n.showing)
 
 
 def showing(app, window, role, name):
@@ -80,7 +80,7 @@ def check_pelkora(session, program):
     window = app.window(tables.SLOT.caption)
     wait_table(app, window, tables.SLOT, "as it opens")
     player.focus(tables.SLOT.caption)
-    button, option = tables.BUTTON, tables.OPTION
+    button, option = ROLES[tables.BUTTON], ROLES[tables.OPTION]
     await_focus(app, window, button, "スタート", "the window opened")
 
     # The bet group is one Tab stop, entered at the bet chosen.
@@ -95,7 +95,7 @@ def check_pelkora(session, program):
 
     # Return on スタート charges bet 3; each 停 is reached with Shift+Tab and pressed with Space.
     player.key("Return")
-    wait_for("the money after スタート with bet 3", lambda: showing(app, window, tables.LABEL, "97"), timeout=5)
+    wait_for("the money after スタート with bet 3", lambda: showing(app, window, ROLES[tables.LABEL], "97"), timeout=5)
     for stop in range(1, 4):
         press_until_focused(app, window, player, "shift+Tab", button, "停")
         player.key("space")
@@ -104,7 +104,7 @@ def check_pelkora(session, program):
         if stop < 3:
             wait_for(f"stop {stop + 1} shown", lambda: stops_showing(app, window) == 1, timeout=5)
     wait_for("the bets shown again after the third stop",
-             lambda: all(showing(app, window, tables.OPTION, str(k)) for k in range(1, 6)), timeout=5)
+             lambda: all(showing(app, window, ROLES[tables.OPTION], str(k)) for k in range(1, 6)), timeout=5)
     check(checked_bet(app, window) == "3", "the bet changed during the spin")
 
     # The paytable, opened from the menu, closes on Escape; the slot window stays.
@@ -135,9 +135,9 @@ def check_dozi(session, program):
     match = wait_table(app, window, tables.SWATTER, "as it opens")
     player.focus(tables.SWATTER.caption)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
-    await_focus(app, window, tables.PICTURE, "", "the window opened")
+    await_focus(app, window, ROLES[tables.PICTURE], "", "the window opened")
     player.key("Tab")
-    await_focus(app, window, tables.BUTTON, "スタート", "Tab")
+    await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")
     wait_for("the countdown after Space on スタート",
              lambda: match["Label6"].acc.get_name() in {str(t) for t in range(25, 31)} and app.read(window),
@@ -157,7 +157,7 @@ def check_dido(session, program):
     window = app.window(tables.ARROWS.caption)
     wait_table(app, window, tables.ARROWS, "as it opens")
     player.focus(tables.ARROWS.caption)
-    await_focus(app, window, tables.TEXT, "", "the window opened")
+    await_focus(app, window, ROLES[tables.TEXT], "", "the window opened")
     player.key("ctrl+a", "0", "s")
     playing = tables.ARROWS.with_rows(
         Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},

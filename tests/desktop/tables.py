@@ -5,7 +5,7 @@ Places and sizes are in twips from the corner of the control's container;
 captions are the ones the window shows after its load step.
 """
 
-from windowcheck import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
+from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
 
 # ---------------------------------------------------------------- Pelkora
 
@@ -71,17 +71,17 @@ TYPING_PLAYING = TYPING.with_rows(
 SWATTER = Table(
     caption="dud", client=(6690, 5610),
     rows=(
-        Row("Command1", BUTTON, "スタート", (4320, 1080, 1455, 375)),
-        Row("Picture1", PICTURE, "", (240, 1680, 5775, 3855)),
-        Row("Label1", LABEL, "蝿", (0, 0, 585, 555), "Picture1", hidden=True, auto_size=True),
-        Row("Label2", LABEL, "蚊", (1680, 120, 585, 555), "Picture1", hidden=True, auto_size=True),
-        Row("Label3", LABEL, "蜂", (3360, 240, 585, 555), "Picture1", hidden=True, auto_size=True),
-        Row("Label5", LABEL, "点", (120, 120, 285, 315), auto_size=True),
-        Row("Label4", LABEL, "0", (480, 120, 1245, 315)),
-        Row("Label7", LABEL, "Ｔｉｍｅ", (2640, 360, 645, 240), auto_size=True),
-        Row("Label6", LABEL, "00", (2520, 600, 960, 960)),
-        Row("Label8", LABEL, "ハイスコア", (4320, 120, 855, 195), auto_size=True),
-        Row("Label9", LABEL, "0", (5160, 120, 1245, 315)),
+        Row("Command1", BUTTON, "スタート", (4320, 1080, 1455, 375), font=(12, True, False)),
+        Row("Picture1", PICTURE, "", (240, 1680, 5775, 3855), font=(12, False, False)),
+        Row("Label1", LABEL, "蝿", (0, 0, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
+        Row("Label2", LABEL, "蚊", (1680, 120, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
+        Row("Label3", LABEL, "蜂", (3360, 240, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
+        Row("Label5", LABEL, "点", (120, 120, 285, 315), auto_size=True, font=(14.25, False, False)),
+        Row("Label4", LABEL, "0", (480, 120, 1245, 315), font=(15.75, False, False)),
+        Row("Label7", LABEL, "Ｔｉｍｅ", (2640, 360, 645, 240), auto_size=True, font=(12, True, True)),
+        Row("Label6", LABEL, "00", (2520, 600, 960, 960), font=(48, False, False)),
+        Row("Label8", LABEL, "ハイスコア", (4320, 120, 855, 195), auto_size=True, font=(9.75, False, False)),
+        Row("Label9", LABEL, "0", (5160, 120, 1245, 315), font=(15.75, False, False)),
     ))
 
 TARGETS = {"Label1": ("蝿", 400), "Label2": ("蚊", 300), "Label3": ("蜂", 500)}
@@ -91,12 +91,12 @@ TARGETS = {"Label1": ("蝿", 400), "Label2": ("蚊", 300), "Label3": ("蜂", 500
 ARROWS = Table(
     caption="dido", client=(10050, 5415),
     rows=(
-        Row("Text1", TEXT, "", (9240, 4830, 495, 330), text="1"),
-        Row("lvlabel", LABEL, "Lv.", (7440, 360, 975, 735), hidden=True),
-        Row("Label1", LABEL, "Lv.", (8880, 4920, 360, 240), auto_size=True),
-        Row("title", LABEL, 'push "S"key!!', (5520, 3360, 4155, 720), auto_size=True),
-        Row("lv", LABEL, "00", (8280, 360, 975, 735), hidden=True),
+        Row("Text1", TEXT, "", (9240, 4830, 495, 330), text="1", font=(11.25, True, False)),
+        Row("lvlabel", LABEL, "Lv.", (7440, 360, 975, 735), hidden=True, font=(36, False, False)),
+        Row("Label1", LABEL, "Lv.", (8880, 4920, 360, 240), auto_size=True, font=(12, True, False)),
+        Row("title", LABEL, 'push "S"key!!', (5520, 3360, 4155, 720), auto_size=True, font=(36, False, False)),
+        Row("lv", LABEL, "00", (8280, 360, 975, 735), hidden=True, font=(36, True, True)),
         # The load step empties the arrow row.
-        Row("nyuryoku", LABEL, "", (120, 4200, 9855, 615), hidden=True),
-        Row("yajirusi", LABEL, "", (120, 2040, 9735, 615), hidden=True),
+        Row("nyuryoku", LABEL, "", (120, 4200, 9855, 615), hidden=True, font=(26.25, True, False)),
+        Row("yajirusi", LABEL, "", (120, 2040, 9735, 615), hidden=True, font=(24, False, False)),
     ))

@@ -9,64 +9,30 @@ state, text, place and size. A state after an action is the table with a few
 rows changed.
 """
 
-from dataclasses import dataclass, replace
-
 from accessible import Atspi
 from checking import CheckFailed, wait_for
+from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table  # noqa: F401
 from twips import twips_rect
 
-# The roles a table's controls are read with, as sets of AT-SPI roles. They are
-# compared by value: the names change between at-spi versions (a push button
-# reads "button" from 2.56 on). A picture area is a frame up to Qt 6.7 and a
-# panel from Qt 6.8 on.
-LABEL = frozenset({Atspi.Role.LABEL})
-BUTTON = frozenset({Atspi.Role.PUSH_BUTTON})
-OPTION = frozenset({Atspi.Role.RADIO_BUTTON})
-FRAME = frozenset({Atspi.Role.PANEL})
-TEXT = frozenset({Atspi.Role.TEXT, Atspi.Role.ENTRY})
-PICTURE = frozenset({Atspi.Role.FRAME, Atspi.Role.PANEL})
+# The roles a table's kinds of control are read with, as sets of AT-SPI roles.
+# They are compared by value: the names change between at-spi versions (a push
+# button reads "button" from 2.56 on). A picture area is a frame up to Qt 6.7 and
+# a panel from Qt 6.8 on.
+ROLES = {
+    LABEL: frozenset({Atspi.Role.LABEL}),
+    BUTTON: frozenset({Atspi.Role.PUSH_BUTTON}),
+    OPTION: frozenset({Atspi.Role.RADIO_BUTTON}),
+    FRAME: frozenset({Atspi.Role.PANEL}),
+    TEXT: frozenset({Atspi.Role.TEXT, Atspi.Role.ENTRY}),
+    PICTURE: frozenset({Atspi.Role.FRAME, Atspi.Role.PANEL}),
+}
 
-def role_names(roles):
-    return "/".join(sorted(Atspi.role_get_name(r) for r in roles))
+
+def role_names(kind):
+    return "/".join(sorted(Atspi.role_get_name(r) for r in ROLES[kind]))
 
 
 PLACE_TOLERANCE = 1  # pixels: twips round to whole pixels
-
-
-@dataclass(frozen=True)
-class Row:
-    """One control of a window table."""
-    name: str
-    role: frozenset  # the AT-SPI roles it may be read with
-    caption: str = None     # the accessible name; None: not compared
-    rect: tuple = None      # left, top, width, height in twips; None: anywhere
-    container: str = None   # the table name of the frame or picture area that holds it
-    hidden: bool = False
-    auto_size: bool = False
-    checked: bool = None
-    text: str = None        # a text box's text
-
-
-@dataclass(frozen=True)
-class Table:
-    caption: str
-    client: tuple           # width, height in twips
-    rows: tuple
-    menu: tuple = ()        # captions of the menu bar's items
-
-    def row(self, name):
-        for r in self.rows:
-            if r.name == name:
-                return r
-        raise KeyError(name)
-
-    def with_rows(self, **changes):
-        """The table in another state: changes maps a control's name to the fields that differ."""
-        unknown = set(changes) - {r.name for r in self.rows}
-        if unknown:
-            raise KeyError(f"no such controls: {sorted(unknown)}")
-        return replace(self, rows=tuple(replace(r, **changes[r.name]) if r.name in changes else r
-                                        for r in self.rows))
 
 
 def _approx(actual, expected):
@@ -84,7 +50,7 @@ def client_area(window):
 
 def inner_area(container):
     """Where a container's controls are placed from: a picture area's inner area, a frame itself."""
-    if container.role in PICTURE and len(container.children) == 1 and container.children[0].role == Atspi.Role.FILLER:
+    if container.role in ROLES[PICTURE] and len(container.children) == 1 and container.children[0].role == Atspi.Role.FILLER:
         return container.children[0]
     return container
 
@@ -125,14 +91,14 @@ class Match:
             if r.hidden or r.rect is None:
                 continue
             want = twips_rect(*(0 if v is None else v for v in r.rect))
-            candidates = [n for n in free if n.role in r.role and n.showing]
+            candidates = [n for n in free if n.role in ROLES[r.kind] and n.showing]
             if not candidates:
-                self.problems.append(f"{r.name}: no showing {role_names(r.role)} left in {parent.role_name} {parent.name!r}")
+                self.problems.append(f"{r.name}: no showing {role_names(r.kind)} left in {parent.role_name} {parent.name!r}")
                 continue
             best = min(candidates, key=lambda n: _distance(n.rect_in(parent), want))
             got = best.rect_in(parent)
             if _distance(got, want) > PLACE_TOLERANCE:
-                self.problems.append(f"{r.name}: no showing {role_names(r.role)} at {want[:2]} px; nearest is "
+                self.problems.append(f"{r.name}: no showing {role_names(r.kind)} at {want[:2]} px; nearest is "
                                      f"{best.name!r} at {got[:2]}")
                 continue
             self.nodes[r.name] = best
@@ -142,13 +108,13 @@ class Match:
             for r in rows:
                 if r.hidden == want_showing or (want_showing and r.rect is not None):
                     continue
-                candidates = [n for n in free if n.role in r.role and n.showing == want_showing
+                candidates = [n for n in free if n.role in ROLES[r.kind] and n.showing == want_showing
                               and (r.caption is None or n.name == r.caption)]
                 if not candidates:
                     state = "showing" if want_showing else "hidden"
-                    self.problems.append(f"{r.name}: no {state} {role_names(r.role)} named {r.caption!r} in "
+                    self.problems.append(f"{r.name}: no {state} {role_names(r.kind)} named {r.caption!r} in "
                                          f"{parent.role_name} {parent.name!r}; there are "
-                                         f"{[n for n in parent.children if n.role in r.role]}")
+                                         f"{[n for n in parent.children if n.role in ROLES[r.kind]]}")
                     continue
                 self.nodes[r.name] = candidates[0]
                 take(candidates[0])

@@ -6,6 +6,7 @@
 #include "typing/romaji.h"
 #include "typing/typingrules.h"
 #include "typing/typingwindow.h"
+#include "windowtables.h"
 
 #include <QLineEdit>
 
@@ -15,7 +16,6 @@ using typing::Phase;
 using typing::tableWord;
 using typing::TypingWindow;
 
-Q_DECLARE_METATYPE(formkit::Rect)
 
 namespace {
 constexpr int kTick = 10;
@@ -103,23 +103,19 @@ void speedTable()
 // The controls that can take the focus.
 const ControlIn<TypingWindow> kFocusable[] = {CONTROL(Text1), CONTROL(Picture1)};
 
-// The window table: each control where it stands, in twips.
-struct LayoutRow {
-    ControlIn<TypingWindow> control;
-    Rect table;
-    bool autoSize;
-};
-const LayoutRow kLayout[] = {
-    // The rows open at their design size: the load step turns their auto-size off.
-    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(0)", Label1[0]), {0, 360, 1185, 465}, false},
-    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(1)", Label1[1]), {0, 1080, 1185, 465}, false},
-    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(2)", Label1[2]), {0, 1800, 1185, 465}, false},
-    {FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(3)", Label1[3]), {0, 2520, 1185, 465}, false},
-    {CONTROL(Label4), {120, 3600, 495, 405}, true},
-    {CONTROL(hp), {600, 3600, 4125, 360}, true},
-    {CONTROL(Label2), {9120, 3600, 660, 225}, true},
-    {CONTROL(Label3), {8520, 3840, 1455, 375}, false},
-    {CONTROL(Text1), {600, 4080, 6135, 480}, false},
+// Every control by its table name; the table itself is the one the desktop
+// checks hold (tests/desktop/tables.py).
+const ControlIn<TypingWindow> kControls[] = {
+    CONTROL(Picture1),
+    FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(0)", Label1[0]),
+    FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(1)", Label1[1]),
+    FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(2)", Label1[2]),
+    FORMKIT_CONTROL_NAMED(TypingWindow, "Label1(3)", Label1[3]),
+    CONTROL(Label4),
+    CONTROL(hp),
+    CONTROL(Label2),
+    CONTROL(Label3),
+    CONTROL(Text1),
 };
 }  // namespace
 
@@ -673,24 +669,14 @@ private slots:
         QCOMPARE(typing::matchTint(255, 255, 255, speed), QColor(255, 255 - speed, 255 - speed));
     }
 
-    void typingLayoutFollowsItsTable_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Rect>("table");
-        QTest::addColumn<bool>("autoSize");
-        for (const LayoutRow& r : kLayout)
-            QTest::newRow(r.control.name) << r.control.name << r.table << r.autoSize;
-    }
+    // The rows open at their design size (the load step turns their auto-size off) and sit in the
+    // playfield. The playfield is as wide as the window's outer width, which takes in the frame
+    // of the window system: its own test checks that.
+    void typingLayoutFollowsItsTable_data() { addLayoutRows(tables::TYPING, {"Picture1"}); }
     void typingLayoutFollowsItsTable()
     {
-        QFETCH(QString, name);
-        QFETCH(Rect, table);
-        QFETCH(bool, autoSize);
         Game g;
-        const Control* c = &controlNamed(kLayout, name, g.w);
-        QCOMPARE(layoutMismatch(*c, table, autoSize), QString());
-        // The rows sit in the playfield, the rest in the client area.
-        QCOMPARE(c->widget()->parentWidget(), name.startsWith("Label1") ? g.w.Picture1.inner() : g.w.centralWidget());
+        checkLayoutRow(kControls, g.w);
     }
 
     void tabWalksTheFocusOrderInEachState_data()
