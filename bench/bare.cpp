@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -21,7 +22,21 @@ int main(int argc, char** argv)
     label.setFont(font);
     label.move(16, 16);
     window.resize(320, 120);
-    bench::Probe probe(window, {{QStringLiteral("idle"), [](auto ready) { ready(); }}});
+    // "recolour": the label's colour stepped every 17 ms, as dido's title steps on screen.
+    QTimer recolour;
+    recolour.setTimerType(Qt::PreciseTimer);
+    int step = 0;
+    QObject::connect(&recolour, &QTimer::timeout, &label, [&label, &step] {
+        step = step % 250 + 5;
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, QColor(step, step, 255 - step));
+        label.setPalette(palette);
+    });
+    bench::Probe probe(window, {{QStringLiteral("idle"), [](auto ready) { ready(); }},
+                                {QStringLiteral("recolour"), [&recolour](auto ready) {
+                                     recolour.start(17);
+                                     ready();
+                                 }}});
     window.show();
     return app.exec();
 }

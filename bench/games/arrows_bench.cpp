@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // dido under the bench: "title" as it opens, with the title's 1 ms colour
-// animation; "showing" after the player types level 99 into the box and presses
+// animation; "title-minimised" the same window minimised, its title at rest;
+// "showing" after the player types level 99 into the box and presses
 // S: an arrow a second is added for 103 seconds before the row is hidden.
 
 #include "support/gamebench.h"
 
 #include "arrows/arrowwindow.h"
+
+#include <QTimer>
+#include <memory>
 
 using Window = arrows::ArrowWindow;
 
@@ -18,6 +22,25 @@ int main(int argc, char** argv)
                                            if (!w.Timer3.enabled())
                                                bench::report("error", QStringLiteral("the title does not animate"));
                                            ready();
+                                       }},
+                                      {QStringLiteral("title-minimised"),
+                                       [](Window& w, auto ready) {
+                                           w.showMinimized();
+                                           // Ready once the title has come to rest (the window manager
+                                           // has unmapped the window, or the platform says it is minimised).
+                                           auto* poll = new QTimer(&w);
+                                           auto waited = std::make_shared<int>(0);
+                                           QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, ready] {
+                                               if (!w.Timer3.ticking()) {
+                                                   poll->deleteLater();
+                                                   ready();
+                                               } else if (++*waited == 100) {
+                                                   poll->deleteLater();
+                                                   bench::report("error", QStringLiteral("the minimised title "
+                                                                                         "still animates"));
+                                               }
+                                           });
+                                           poll->start(50);
                                        }},
                                       {QStringLiteral("showing"),
                                        [](Window& w, auto ready) {

@@ -14,20 +14,32 @@ struct BusyState {
     double cpuTarget;  ///< % of one core, program and X server together
 };
 
+struct IdleState {
+    std::string name;  ///< the bench program's state
+    std::string label;  ///< as the table shows it
+    bool minimised = false;  ///< minimised by a window manager (openbox under Xvfb)
+    double wakeLimit = 0;  ///< wake-ups a second at most, and no CPU; < 0: no target (an animation on screen)
+};
+
 struct Game {
     std::string name;
     std::vector<BusyState> busy;
-    std::string idle;  ///< state with no timer enabled; empty when the game has none to measure
-    std::string idleLabel;
+    std::vector<IdleState> idle;  ///< states with no timer of the game's enabled, and its animation out of sight
 };
+
+/// Beside dido's title on screen: a bare Qt label recoloured at the same pace (bench_bare).
+inline const IdleState kBareRecolour = {"recolour", "a bare Qt label recoloured every 17 ms", false, -1};
 
 inline const std::vector<Game>& games()
 {
     static const std::vector<Game> all = {
-        {"Pelkora", {{"spin", "three reels spinning", 3.0}}, "ready", "ready"},
-        {"roded", {{"play", "four rows moving", 6.0}}, "waiting", "waiting for the start word"},
-        {"dozi", {{"game", "during a game", 3.0}}, "between", "between games"},
-        {"dido", {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}}, "", ""},
+        {"Pelkora", {{"spin", "three reels spinning", 3.0}}, {{"ready", "ready"}}},
+        {"roded", {{"play", "four rows moving", 6.0}}, {{"waiting", "waiting for the start word"}}},
+        {"dozi", {{"game", "during a game", 3.0}}, {{"between", "between games"}}},
+        {"dido",
+         {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}},
+         {{"title", "title screen on screen (colour animation)", false, -1},
+          {"title-minimised", "title screen, minimised", true, 2}}},
     };
     return all;
 }

@@ -160,22 +160,28 @@ std::string Figures::render(const std::string& machine, const std::string& date,
     out << cpuTable.markdown() << "\n";
 
     // ---------------------------------------------------------------- idle
-    out << "### Idle, no timer enabled (counted over " << s.idleSeconds << " s, from " << s.settleSeconds
-        << " s after the window is up)\n\n";
+    out << "### Idle, no timer of the game enabled (counted over " << s.idleSeconds << " s, from "
+        << s.settleSeconds << " s after the window is up)\n\n";
     Table idleTable({"game", "state", "platform", "wake-ups in the first " + std::to_string(s.settleSeconds) + " s",
-                     "then wake-ups/s", "CPU %", "target 0", "note"});
+                     "then wake-ups/s", "CPU %", "target", "verdict", "note"});
     for (const IdleResult& i : idle) {
         const std::string name = i.game + " " + i.state + ", " + i.platform;
+        const std::string target = i.wakeLimit < 0  ? "(no target)"
+                                   : i.wakeLimit == 0 ? "0, no CPU"
+                                                      : "≤ " + fixed(i.wakeLimit, 0) + "/s, no CPU";
         if (!i.ok) {
-            idleTable.add({i.game, i.state, i.platform, "", "failed", "", "MISS", i.problem});
+            idleTable.add({i.game, i.state, i.platform, "", "failed", "", target, "MISS", i.problem});
             v.missed.push_back(name + ": " + i.problem);
             continue;
         }
-        const bool ok = i.wakeupsPerSecond == 0 && i.cpuPercent == 0;
-        const std::string verdict = v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " +
-                                                    fixed(i.cpuPercent, 2) + " % CPU");
+        std::string verdict = "–";
+        if (i.wakeLimit >= 0) {
+            const bool ok = i.wakeupsPerSecond <= i.wakeLimit && i.cpuPercent == 0;
+            verdict = v.check(ok, name + ": " + fixed(i.wakeupsPerSecond, 1) + " wake-ups/s, " +
+                                      fixed(i.cpuPercent, 2) + " % CPU");
+        }
         idleTable.add({i.game, i.state, i.platform, std::to_string(i.settleWakeups), fixed(i.wakeupsPerSecond, 1),
-                       fixed(i.cpuPercent, 2), verdict, ""});
+                       fixed(i.cpuPercent, 2), target, verdict, ""});
     }
     out << idleTable.markdown() << "\n"
         << "Wake-ups: context switches of all the program's threads; CPU time in steps of 10 ms.\n\n";

@@ -127,24 +127,33 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
     // Each idle program has an X server of its own: nothing another client does reaches it.
     std::vector<std::unique_ptr<Xvfb>> idleServers;
     std::vector<std::unique_ptr<Child>> idleChildren;
+    std::vector<std::unique_ptr<Child>> windowManagers;
+    std::vector<std::pair<std::string, IdleState>> programs;  // bench program, state
+    for (const Game* g : games)
+        for (const IdleState& state : g->idle)
+            programs.push_back({g->name, state});
+    programs.push_back({"bare", kBareRecolour});
     for (const Platform& p : kPlatforms) {
-        for (const Game* g : games) {
-            if (g->idle.empty())
-                continue;
+        for (const auto& [program, state] : programs) {
+            const std::string what = program + "-" + state.name + "-" + p.name;
             std::string display;
             if (p.xvfb) {
-                idleServers.push_back(std::make_unique<Xvfb>(s.log("xvfb-idle-" + g->name)));
+                idleServers.push_back(std::make_unique<Xvfb>(s.log("xvfb-idle-" + what)));
                 display = idleServers.back()->display();
+                // Minimised as a player minimises: the window manager is asked and unmaps the window.
+                if (state.minimised)
+                    windowManagers.push_back(std::make_unique<Child>(Child::spawn(
+                        {"/usr/bin/openbox", "--sm-disable"}, s.env(p, display), s.log("openbox-" + what))));
             }
-            idle.push_back({g->name, g->idleLabel, p.label});
-            idleChildren.push_back(std::make_unique<Child>(Child::spawn(
-                {s.program(g->name), "state", g->idle}, s.env(p, display), s.log("idle-" + g->name + "-" + p.name))));
+            idle.push_back({program == "bare" ? "Qt alone" : program, state.label, p.label, state.wakeLimit});
+            idleChildren.push_back(std::make_unique<Child>(
+                Child::spawn({s.program(program), "state", state.name}, s.env(p, display), s.log("idle-" + what))));
         }
     }
     std::vector<long long> switchesReady;
     for (size_t i = 0; i < idleChildren.size(); ++i) {
         if (!idleChildren[i]->waitFor("ready", 30000))
-            idle[i].problem = "never reached the state";
+            idle[i].problem = idleChildren[i]->value("error").value_or("never reached the state");
         switchesReady.push_back(contextSwitches(idleChildren[i]->pid()));
     }
     sleepMs(s.settleSeconds * 1000LL);

@@ -66,6 +66,7 @@ struct TimerResult {
 
 struct IdleResult {
     std::string game, state, platform;
+    double wakeLimit = 0;  ///< as the catalogue gives it
     long long settleWakeups = 0;  ///< from the window being up to the start of the count
     double wakeupsPerSecond = 0;
     double cpuPercent = 0;
