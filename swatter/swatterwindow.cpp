@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "swatterwindow.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+#include <iterator>
+
 namespace swatter {
 
 using namespace formkit;
@@ -12,6 +16,8 @@ constexpr FontSpec kNumberFont{15.75};
 // 48 pt would overrun its 960 twips. Narrowed, "00" to "30" show whole.
 constexpr FontSpec kTimeFont{.points = 48, .stretch = 78};
 const QColor kWhite = rgb(255, 255, 255);
+// The seconds left that are said aloud; the end says the last.
+constexpr int kSpokenSeconds[] = {20, 10, 5};
 }  // namespace
 
 SwatterWindow::SwatterWindow(Runtime runtime)
@@ -77,6 +83,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
     Timer2.onTick = [this] { jump(Label2); };
     Timer3.onTick = [this] { jump(Label3); };
     Timer4.onTick = [this] { Timer4_Tick(); };
+    Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく"));
 }
 
 Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : Phase::Waiting; }
@@ -84,8 +91,11 @@ Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : 
 void SwatterWindow::jump(Label& target)
 {
     services().randomize();
+    const bool appears = !target.visible();
     target.setEnabled(true);
     target.setVisible(true);
+    if (appears)
+        services().announce(this, target.caption());
     const float r1 = services().rnd();
     const float r2 = services().rnd();
     const Place place = jumpPlace(r1, r2);
@@ -99,6 +109,22 @@ void SwatterWindow::hit(Label& target, Target which)
     target.setVisible(false);
     target.setEnabled(false);
     Label4.setNumber(Label4.number() + hitPoints(which));
+    services().announce(this, QStringLiteral("%1 %2点").arg(target.caption()).arg(hitPoints(which)));
+}
+
+void SwatterWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control passes on arrive here; only a shown target is swatted.
+    Label* const targets[] = {&Label1, &Label2, &Label3};
+    const int index = event->key() - Qt::Key_1;
+    if (index >= 0 && index < 3 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        Label& target = *targets[index];
+        if (Timer4.enabled() && target.visible() && target.enabled())
+            hit(target, Target(index));
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void SwatterWindow::Command1_Click()
@@ -111,13 +137,18 @@ void SwatterWindow::Command1_Click()
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
     Timer3.setEnabled(true);
+    services().announce(this, QStringLiteral("スタート、残り %1 秒").arg(Label6.caption()));
 }
 
 void SwatterWindow::Timer4_Tick()
 {
     Label6.setNumber(Label6.number() - 1);
-    if (Label6.number() != 0)
+    if (Label6.number() != 0) {
+        if (std::find(std::begin(kSpokenSeconds), std::end(kSpokenSeconds), Label6.number()) !=
+            std::end(kSpokenSeconds))
+            services().announce(this, QStringLiteral("残り %1 秒").arg(Label6.caption()));
         return;
+    }
     Label9.setCaption(bestAfterGame(Label9.caption(), Label4.caption()));
     Timer4.setEnabled(false);
     Timer3.setEnabled(false);
@@ -127,6 +158,8 @@ void SwatterWindow::Timer4_Tick()
         target->setVisible(false);
         target->setEnabled(false);
     }
+    services().announce(
+        this, QStringLiteral("残り 0 秒、終了。得点 %1、ハイスコア %2").arg(Label4.caption(), Label9.caption()));
 }
 
 }  // namespace swatter

@@ -13,6 +13,9 @@
 //   Label4                    the score (title Label5, 点)
 //   Label6                    the time left (title Label7, Ｔｉｍｅ)
 //   Label9                    the best score (title Label8, ハイスコア)
+//
+// From the keyboard, while a game is on, 1, 2 and 3 swat the fly, the mosquito
+// and the bee where they show, as a click on them does.
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
@@ -47,6 +50,9 @@ public:
 
     /// The phase, from the countdown timer.
     Phase phase() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Command1_Click();
