@@ -205,7 +205,25 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
     rm -rf "$build"
   fi
 fi
+# Release trees (./play's and the package's) are built with the flags Debian
+# builds its own packages with, where dpkg-buildflags is there: fortified calls,
+# a stack protector, full RELRO with BIND_NOW, PIE. CMake reads no CPPFLAGS,
+# so the preprocessor's go with the compiler's. A tree built with other flags
+# is configured again with these (and then rebuilt once).
+flags=()
+if [[ "${GAMES_BUILD_TYPE:-Debug}" == Release ]] && have dpkg-buildflags; then
+  buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
+  cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS)"
+  ldflags="$(buildflag LDFLAGS)"
+  flags=(-DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags")
+  if [[ -f "$build/CMakeCache.txt" ]] &&
+     { ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$cxxflags" "$build/CMakeCache.txt" ||
+       ! grep -qxF "CMAKE_EXE_LINKER_FLAGS:STRING=$ldflags" "$build/CMakeCache.txt"; }; then
+    cmake "${generator[@]}" -S "$root" -B "$build" "${flags[@]}" >/dev/null
+  fi
+fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" ${GAMES_CMAKE_ARGS:-} >/dev/null
+  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" "${flags[@]}" \
+    ${GAMES_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

@@ -92,6 +92,28 @@ no_build_paths() {
   return $failed
 }
 
+# hardened DIR NAME...: each program in DIR is built as Debian hardens its
+# own: position independent, full RELRO with BIND_NOW, a stack protector and
+# fortified calls; and stripped, without the compilers' .comment notes.
+hardened() {
+  local dir="$1" name program dynamic symbols sections failed=0
+  shift
+  for name in "$@"; do
+    program="$dir/$name"
+    dynamic="$(readelf -d "$program")" symbols="$(readelf --dyn-syms -W "$program")"
+    sections="$(readelf -S -W "$program")"
+    [[ "$(readelf -h "$program")" == *"DYN (Position-Independent Executable file)"* ||
+       "$(readelf -h "$program")" == *"DYN (Shared object file)"* ]] || { echo "FAIL: $name is not position independent"; failed=1; }
+    readelf -l -W "$program" | grep -q GNU_RELRO || { echo "FAIL: $name has no RELRO segment"; failed=1; }
+    [[ "$dynamic" =~ \(FLAGS\).*BIND_NOW || "$dynamic" =~ \(FLAGS_1\).*NOW ]] || { echo "FAIL: $name is not linked with BIND_NOW"; failed=1; }
+    grep -qw __stack_chk_fail <<<"$symbols" || { echo "FAIL: $name has no stack protector (__stack_chk_fail)"; failed=1; }
+    grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || { echo "FAIL: $name calls no fortified function (__*_chk)"; failed=1; }
+    grep -qE ' \.comment ' <<<"$sections" && { echo "FAIL: $name keeps its .comment section"; failed=1; }
+    grep -qE ' \.symtab ' <<<"$sections" && { echo "FAIL: $name is not stripped"; failed=1; }
+  done
+  return $failed
+}
+
 # runs_from_entries ROOT PREFIX BINDIR ID_PREFIX NAME...: each installed menu
 # entry under ROOT starts its program where this install put it.
 runs_from_entries() {
