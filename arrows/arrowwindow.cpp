@@ -16,6 +16,18 @@ const QColor kWhite = rgb(255, 255, 255);
 const QColor kGrey = rgb(100, 100, 100);
 // Clear pixels between the level's digits and "Lv." or the edge of its box.
 constexpr int kLevelGap = 3;
+
+// An arrow as it is said: 上, 下, 右, 左.
+QString spokenArrow(QChar arrow)
+{
+    switch (arrow.unicode()) {
+    case 0x2191: return QStringLiteral("上");
+    case 0x2193: return QStringLiteral("下");
+    case 0x2192: return QStringLiteral("右");
+    case 0x2190: return QStringLiteral("左");
+    }
+    return {};
+}
 }  // namespace
 
 ArrowWindow::ArrowWindow(Runtime runtime)
@@ -75,6 +87,8 @@ ArrowWindow::ArrowWindow(Runtime runtime)
     Timer3.onTick = [this] { Timer3_Tick(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
     Timer2.onTick = [this] { Timer2_Tick(); };
+    Text1.widget()->setAccessibleDescription(
+        QStringLiteral("レベルを入れて S で始める。矢印キーで答えて、スペースで確定"));
 }
 
 Phase ArrowWindow::phase() const
@@ -136,6 +150,7 @@ void ArrowWindow::start()
     lv.setNumber(lenientNumber(Text1.text()));
     layOutTurn();
     Timer1.setEnabled(true);
+    services().announce(this, QStringLiteral("レベル %1").arg(lv.caption()));
     setBackColor(kGrey);
     lv.setBackColor(kGrey);
     lvlabel.setBackColor(kGrey);
@@ -160,6 +175,7 @@ void ArrowWindow::Timer1_Tick()
     services().randomize();
     lastArrow_ = std::int16_t(arrowNumber(services().rnd()));
     yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow_));
+    services().announce(this, spokenArrow(arrowText(lastArrow_).front()));
     if (sequenceComplete(yajirusi.caption().size(), lv.number())) {
         Timer2.setEnabled(true);
         Timer1.setEnabled(false);
@@ -176,13 +192,20 @@ void ArrowWindow::Timer2_Tick()
     nyuryoku.setBackColor(kWhite);
     inputOpen_ = true;
     Timer2.setEnabled(false);
+    services().announce(this, QStringLiteral("入力どうぞ、%1 個").arg(yajirusi.caption().size()));
 }
 
 void ArrowWindow::typeArrow(int keyCode)
 {
     if (!inputOpen_)
         return;
-    nyuryoku.setCaption(nyuryoku.caption() + arrowOfKey(keyCode));
+    const QString arrow = arrowOfKey(keyCode);
+    nyuryoku.setCaption(nyuryoku.caption() + arrow);
+    // Said at once, as a typed key is echoed: the next key cuts it short.
+    services().announceUrgently(this, QStringLiteral("%1、%2 個中 %3 個目")
+                                          .arg(spokenArrow(arrow.front()))
+                                          .arg(yajirusi.caption().size())
+                                          .arg(nyuryoku.caption().size()));
 }
 
 void ArrowWindow::judge()
@@ -203,6 +226,7 @@ void ArrowWindow::judge()
     // Nothing runs while the box is up; the next turn's first arrow comes a second after it.
     Timer1.setEnabled(true);
     hideTicks_ = 0;
+    services().announce(this, QStringLiteral("レベル %1").arg(lv.caption()));
 }
 
 }  // namespace arrows
