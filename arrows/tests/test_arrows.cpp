@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // dido played through its window: keys as a player presses them, the title,
 // the arrows and the hide delay driven by the manual clock.
-#include "arrows/arrowwindow.h"
+#include "arrowwindow.h"
 #include "testing/gametest.h"
 #include "windowtables.h"
 

@@ -3,7 +3,7 @@
 // keys and the space bar pressed, held and mixed with other keys, answers right
 // and wrong, clicks, resizes and time, with the game's invariants checked after
 // every action. Now and then the player closes the program and starts it again.
-#include "arrows/arrowwindow.h"
+#include "arrowwindow.h"
 #include "testing/randomplaytest.h"
 
 #include <QLineEdit>

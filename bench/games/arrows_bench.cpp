@@ -6,7 +6,7 @@
 
 #include "support/gamebench.h"
 
-#include "arrows/arrowwindow.h"
+#include "arrowwindow.h"
 
 #include <QTimer>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "support/gamebench.h"
 
-#include "slot/slotwindow.h"
+#include "slotwindow.h"
 
 using Window = slot::SlotWindow;
 

@@ -5,7 +5,7 @@
 
 #include "support/gamebench.h"
 
-#include "swatter/swatterwindow.h"
+#include "swatterwindow.h"
 
 using Window = swatter::SwatterWindow;
 

@@ -7,7 +7,7 @@
 
 #include "support/gamebench.h"
 
-#include "typing/typingwindow.h"
+#include "typingwindow.h"
 
 #include <QLineEdit>
 #include <QTimer>

@@ -7,7 +7,7 @@
 // The label has a file of its own (label.h), as does the timer (timer.h).
 
 #include "form.h"
-#include "numbers.h"
+#include "formkit/numbers.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Pelkora played through its window: clicks as a player makes them, reels
 // driven by the manual clock.
-#include "slot/slotrules.h"
-#include "slot/slotwindow.h"
+#include "slotrules.h"
+#include "slotwindow.h"
 #include "testing/gametest.h"
 #include "windowtables.h"
 

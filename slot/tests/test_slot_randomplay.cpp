@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Random play of Pelkora: clicks anywhere, keys, the paytable, resizes and time,
 // with the slot machine's invariants checked after every action.
-#include "slot/slotwindow.h"
+#include "slotwindow.h"
 #include "testing/randomplaytest.h"
 
 #include <QMenuBar>

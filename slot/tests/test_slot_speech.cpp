@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pelkora heard through a screen reader: what it announces, when, and nothing
 // else; what the stop buttons and the paytable say of themselves.
-#include "slot/slotwindow.h"
+#include "slotwindow.h"
 #include "testing/gametest.h"
 
 #include <QMenuBar>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // dozi played through its window: clicks as a player makes them, time from the
 // manual clock, and the draws fixed where a test needs to know the place.
-#include "swatter/swatterrules.h"
-#include "swatter/swatterwindow.h"
+#include "swatterrules.h"
+#include "swatterwindow.h"
 #include "testing/gametest.h"
 #include "windowtables.h"
 

@@ -2,7 +2,7 @@
 // Random play of dozi: clicks on the targets, the start button and anywhere else,
 // keys, held keys, text from an input method, resizes and time, with the game's
 // invariants checked after every action.
-#include "swatter/swatterwindow.h"
+#include "swatterwindow.h"
 #include "testing/randomplaytest.h"
 
 #include <cmath>

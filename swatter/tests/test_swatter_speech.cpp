@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // dozi heard through a screen reader and played from the keyboard: what it
 // announces and when, and the keys 1, 2 and 3 that swat as a click does.
-#include "swatter/swatterwindow.h"
+#include "swatterwindow.h"
 #include "testing/gametest.h"
 
 using namespace formkit;

@@ -3,9 +3,9 @@
 // method commits them, rows driven by the manual clock, draws fixed where a
 // test must know the words.
 #include "testing/gametest.h"
-#include "typing/romaji.h"
-#include "typing/typingrules.h"
-#include "typing/typingwindow.h"
+#include "romaji.h"
+#include "typingrules.h"
+#include "typingwindow.h"
 #include "windowtables.h"
 
 #include <QLineEdit>

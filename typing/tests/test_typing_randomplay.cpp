@@ -4,8 +4,8 @@
 // game's invariants checked after every action. The sixth miss ends the
 // program; the next action other than waiting starts it again.
 #include "testing/randomplaytest.h"
-#include "typing/typingrules.h"
-#include "typing/typingwindow.h"
+#include "typingrules.h"
+#include "typingwindow.h"
 
 #include <QClipboard>
 #include <QLineEdit>

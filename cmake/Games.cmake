@@ -1,0 +1,125 @@
+# SPDX-License-Identifier: MIT
+# How a game is built and tested: one add_game() call in its folder, and the
+# pieces every game of games.list must have beside its folder.
+
+# The warnings every target is kept clean under, with g++ and with clang
+# (GAMES_WERROR turns them into errors, as CI builds). No deprecated Qt API up to
+# 6.8, and Qt's strict mode: the tree is ready for the Qt that players have.
+# Every target made after this links it (link_libraries in the root).
+add_library(games_warnings INTERFACE)
+target_compile_options(games_warnings INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wshadow -Wno-missing-field-initializers>
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${GAMES_WERROR}>>:-Werror>)
+target_compile_definitions(games_warnings INTERFACE QT_DISABLE_DEPRECATED_UP_TO=0x060800
+                                                    QT_ENABLE_STRICT_MODE_UP_TO=0x060800)
+
+# Window tests run without a display on Qt's offscreen platform.
+function(add_game_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE formkit_testing)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${GAMES_TEST_ENVIRONMENT}"
+                       LABELS unit TIMEOUT 300)
+  # The same test on Qt's Wayland platform, inside the headless compositor that
+  # the wayland fixture starts and ends (packaging/CMakeLists.txt). That
+  # compositor has no seat, and Qt 6.4's Wayland text input crashes without one
+  # when a text box takes a key, so these tests use Qt's compose input context;
+  # they deliver composed text themselves either way.
+  add_test(NAME ${name}_wayland
+           COMMAND ${CMAKE_SOURCE_DIR}/packaging/tests/in-wayland.sh ${GAMES_WAYLAND_RUNTIME_RECORD} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_wayland PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=wayland;WAYLAND_DISPLAY=${GAMES_WAYLAND_SOCKET};QT_IM_MODULE=compose;${GAMES_TEST_ENVIRONMENT};${GAMES_WAYLAND_SANITIZE_ENVIRONMENT}"
+                       FIXTURES_REQUIRED wayland LABELS wayland TIMEOUT 300)
+endfunction()
+
+# A window test once more at Qt's scale factor 2, offscreen: the checks that
+# read the drawn pixels (digits clear of borders, arrow sizes, edges left
+# whole) scale their bounds with the picture.
+function(add_scale2_test name)
+  add_test(NAME ${name}_scale2 COMMAND ${name})
+  set_tests_properties(${name}_scale2 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2;${GAMES_TEST_ENVIRONMENT}"
+                       LABELS unit TIMEOUT 300)
+endfunction()
+
+# One game, from its folder:
+#   add_game(PROGRAM RULES <sources> WINDOWS <sources> [SCALED <tests>])
+# builds <folder>_rules (the rules: Qt Core, Qt Gui for its colours, and the
+# toolkit's number readings; nothing that draws), <folder>_game (the windows: the
+# rules and the toolkit), the program from main.cpp, and a window test of each
+# tests/test_*.cpp (test_x.cpp makes test_x), each also on Wayland, and those
+# named in SCALED also at scale factor 2. Each library sees only its own
+# folder: a game's rules reach no window and no other game, a game's windows no
+# other game.
+function(add_game program)
+  cmake_parse_arguments(PARSE_ARGV 1 game "" "" "RULES;WINDOWS;SCALED")
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+
+  add_library(${folder}_rules STATIC ${game_RULES})
+  target_include_directories(${folder}_rules PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${folder}_rules PUBLIC formkit_core Qt6::Gui)
+
+  add_library(${folder}_game STATIC ${game_WINDOWS})
+  target_link_libraries(${folder}_game PUBLIC ${folder}_rules formkit)
+
+  add_executable(${program} main.cpp)
+  target_link_libraries(${program} PRIVATE ${folder}_game)
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
+  foreach(source IN LISTS tests)
+    get_filename_component(test ${source} NAME_WE)
+    add_game_test(${test} ${source})
+    target_link_libraries(${test} PRIVATE ${folder}_game)
+  endforeach()
+  foreach(test IN LISTS game_SCALED)
+    if(NOT TARGET ${test})
+      message(FATAL_ERROR "add_game(${program}): SCALED names ${test}, but ${folder}/tests has no ${test}.cpp")
+    endif()
+    add_scale2_test(${test})
+  endforeach()
+endfunction()
+
+# What a game of games.list needs beside its folder, each piece a file: the
+# project's own words when one is missing, at configure time, instead of a game
+# that silently goes without its menu entry, its desktop checks or its benchmark.
+function(check_game_pieces program folder)
+  string(TOLOWER ${program} id_name)
+  set(id ${GAMES_APP_ID_PREFIX}.${id_name})
+  set(pieces
+    "its scalable icon=packaging/icons/scalable/${id}.svg"
+    "its 48x48 icon=packaging/icons/48x48/${id}.png"
+    "its 256x256 icon=packaging/icons/256x256/${id}.png"
+    "its menu entry=packaging/applications/${id}.desktop"
+    "its metadata=packaging/metainfo/${id}.metainfo.xml"
+    "its manual page=packaging/man/en/${program}.6.in"
+    "its Japanese manual page=packaging/man/ja/${program}.6.in"
+    "its benchmark program=bench/games/${folder}_bench.cpp")
+  set(missing "")
+  foreach(piece IN LISTS pieces)
+    string(REGEX MATCH "^([^=]*)=(.*)$" _ "${piece}")
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+      list(APPEND missing "${CMAKE_MATCH_1} (${CMAKE_MATCH_2})")
+    endif()
+  endforeach()
+  # Pieces that are entries in a shared file: the window checks' table of plays,
+  # the exit scenarios, the benchmark's states and the screenshot steps.
+  set(entries
+    "its window check in tests/desktop/check_windows.py=tests/desktop/check_windows.py=\"${program}\": check_"
+    "its exit scenarios in tests/exits/CMakeLists.txt=tests/exits/CMakeLists.txt= ${program}:"
+    "its busiest and idle states in bench/runner/catalogue.h=bench/runner/catalogue.h=\"${program}\""
+    "its screenshots in scripts/screenshots.sh=scripts/screenshots.sh=    ${program})")
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^([^=]*)=([^=]*)=(.*)$" _ "${entry}")
+    set(what "${CMAKE_MATCH_1}")
+    set(needle "${CMAKE_MATCH_3}")
+    file(READ ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2} text)
+    string(FIND "${text}" "${needle}" at)
+    if(at EQUAL -1)
+      list(APPEND missing "${what}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " missing_text)
+    message(FATAL_ERROR "games.list lists ${program} (${folder}/), but it lacks:\n  ${missing_text}\n"
+                        "docs/ARCHITECTURE.md, \"Adding a game\", says what each piece is.")
+  endif()
+endfunction()
