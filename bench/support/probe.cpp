@@ -52,12 +52,13 @@ namespace {
 __attribute__((constructor)) void programEntered() { report("at_program", nowNs()); }
 }  // namespace
 
-Probe::Probe(QWidget& window, Drivers drivers) : QObject(&window), window_(window)
+Probe::Probe(QWidget& window, Drivers drivers, std::optional<QStringList> arguments)
+    : QObject(&window), window_(window)
 {
-    const QStringList args = QCoreApplication::arguments();
-    mode_ = args.value(1);
+    const QStringList args = arguments ? *arguments : QCoreApplication::arguments().mid(1);
+    mode_ = args.value(0);
     if (mode_ == QLatin1String("state")) {
-        const QString name = args.value(2);
+        const QString name = args.value(1);
         const auto at = drivers.find(name);
         if (at == drivers.end())
             usage(QStringLiteral("no state '%1'").arg(name));

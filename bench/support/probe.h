@@ -11,8 +11,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QWidget;
 
@@ -32,8 +34,9 @@ using Drivers = std::map<QString, Driver>;
 
 class Probe : public QObject {
 public:
-    /// Reads the command line; an unknown mode or state ends the program with status 2.
-    explicit Probe(QWidget& window, Drivers drivers = {});
+    /// Reads the mode and state from the arguments after the program's name (by
+    /// default the application's); an unknown mode or state ends the program with status 2.
+    explicit Probe(QWidget& window, Drivers drivers = {}, std::optional<QStringList> arguments = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
