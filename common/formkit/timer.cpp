@@ -11,8 +11,8 @@
 namespace formkit {
 
 // Whether anybody can see a window: not while it is minimised, nor once it has
-// been exposed and is no longer (covered, iconified by the window manager,
-// hidden). Before its first exposure it counts as seen, so a window's animation
+// been exposed and is no longer (iconified by the window manager, hidden, or
+// covered where the window system tells; Qt's X11 platform does not). Before its first exposure it counts as seen, so a window's animation
 // is ready to go from the moment it opens.
 class Timer::Sight final : public QObject {
 public:

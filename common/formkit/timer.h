@@ -23,7 +23,7 @@ struct TimerSpec {
     bool enabled = false;
     /// For a timer that only animates what is drawn: an interval shorter than
     /// kDrawPaceMs ticks every kDrawPaceMs, and no tick comes while the window is
-    /// minimised or not exposed (covered, iconified); it goes on one interval after
+    /// minimised or not exposed (iconified, hidden); it goes on one interval after
     /// the window shows again. Timers that pace the game keep their interval and tick on.
     bool drawPaced = false;
 };
