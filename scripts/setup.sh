@@ -4,19 +4,23 @@
 # configures and builds the tree. Quick the second time: nothing is reinstalled
 # and the build is incremental. On a machine without apt-get it installs
 # nothing: it looks for the pieces itself and names what is missing.
-#   scripts/setup.sh [--for-tests] [cmake targets...]
+#   scripts/setup.sh [--for-tests] [--quiet] [cmake targets...]
 # GAMES_BUILD_DIR and GAMES_BUILD_TYPE (Debug unless set) choose the build tree
 # and how a new one is configured: ./play uses a Release tree of its own.
+# --quiet (./play's) keeps CMake's and make's output in the build tree's
+# setup.log: a build that has work to do says so in one line and shows its
+# progress on one line of a terminal; one with nothing to do prints nothing; a
+# failure prints the whole log.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GAMES_BUILD_DIR:-$root/build}"
 
-for_tests=0
-if [[ "${1:-}" == "--for-tests" ]]; then
-  for_tests=1
+for_tests=0 quiet=0
+while [[ "${1:-}" == --for-tests || "${1:-}" == --quiet ]]; do
+  [[ "$1" == --for-tests ]] && for_tests=1 || quiet=1
   shift
-fi
+done
 
 # Each package and why it is wanted, said before installing it.
 declare -A why=(
@@ -205,6 +209,61 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
     rm -rf "$build"
   fi
 fi
+# In quiet mode CMake's and make's output goes to the log, shown whole when a
+# step fails.
+log="$build/setup.log"
+announced=0
+announce() {
+  ((quiet && !announced)) || return 0
+  announced=1
+  echo "$1"
+}
+run_logged() {
+  if ((!quiet)); then
+    "$@" >/dev/null
+    return
+  fi
+  mkdir -p "$build"
+  "$@" >>"$log" 2>&1 && return 0
+  local status=$?
+  echo "error: the build failed; its whole log ($log):" >&2
+  cat "$log" >&2
+  exit $status
+}
+# The build itself, in quiet mode: the line that says what happens comes with
+# the first file that is compiled or linked, the percentage make reaches on one
+# terminal line after it.
+build_logged() {
+  if ((!quiet)); then
+    "$@"
+    return
+  fi
+  local line status=0 progress=0
+  [[ -t 1 ]] && progress=1
+  mkdir -p "$build"
+  : >"$log.build"
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log.build"
+    if [[ "$line" =~ ^\[\ *([0-9]+)%\]\ (Building|Linking|Generating) || "$line" =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
+      announce "$what"
+      ((progress)) && printf '\r  %s %% built ' "${BASH_REMATCH[1]}"
+    fi
+  done < <("$@" 2>&1; echo "status $?")
+  ((progress && announced)) && printf '\r\033[K'
+  status="$(tail -n 1 "$log.build")"
+  status="${status#status }"
+  sed '$d' "$log.build" >>"$log"
+  rm -f "$log.build"
+  if [[ "$status" != 0 ]]; then
+    echo "error: the build failed; its whole log ($log):" >&2
+    cat "$log" >&2
+    exit "$status"
+  fi
+}
+what="Building the games: about 15 s on a fast machine the first time, a few minutes on a slow one"
+[[ -f "$build/CMakeCache.txt" ]] && what="Building what changed since the last start"
+[[ -f "$build/CMakeCache.txt" ]] || rm -f "$log"
+
 # Release trees (./play's and the package's) are built with the flags Debian
 # builds its own packages with, where dpkg-buildflags is there: fortified calls,
 # a stack protector, full RELRO with BIND_NOW, PIE. CMake reads no CPPFLAGS,
@@ -212,18 +271,21 @@ fi
 # is configured again with these (and then rebuilt once).
 flags=()
 if [[ "${GAMES_BUILD_TYPE:-Debug}" == Release ]] && have dpkg-buildflags; then
-  buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-  cxxflags="$(buildflag CPPFLAGS) $(buildflag CXXFLAGS)"
-  ldflags="$(buildflag LDFLAGS)"
-  flags=(-DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags")
-  if [[ -f "$build/CMakeCache.txt" ]] &&
-     { ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$cxxflags" "$build/CMakeCache.txt" ||
-       ! grep -qxF "CMAKE_EXE_LINKER_FLAGS:STRING=$ldflags" "$build/CMakeCache.txt"; }; then
-    cmake "${generator[@]}" -S "$root" -B "$build" "${flags[@]}" >/dev/null
+  buildflag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" 2>/dev/null); }
+  if cppflags="$(buildflag CPPFLAGS)" && cxxflags="$(buildflag CXXFLAGS)" && ldflags="$(buildflag LDFLAGS)"; then
+    cxxflags="$cppflags $cxxflags"
+    flags=(-DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags")
+    if [[ -f "$build/CMakeCache.txt" ]] &&
+       { ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$cxxflags" "$build/CMakeCache.txt" ||
+         ! grep -qxF "CMAKE_EXE_LINKER_FLAGS:STRING=$ldflags" "$build/CMakeCache.txt"; }; then
+      announce "Building the games again with Debian's hardening flags"
+      run_logged cmake "${generator[@]}" -S "$root" -B "$build" "${flags[@]}"
+    fi
   fi
 fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" "${flags[@]}" \
-    ${GAMES_CMAKE_ARGS:-} >/dev/null
+  announce "$what"
+  run_logged cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${GAMES_BUILD_TYPE:-Debug}" "${flags[@]}" \
+    ${GAMES_CMAKE_ARGS:-}
 fi
-cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}
+build_logged cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}

@@ -246,5 +246,47 @@ class GamesList(Case):
         self.assertEqual(play.stderr.split()[-2:], ["Pelkora", "dido"])
 
 
+class QuietPlay(Case):
+    """./play's build: one line when it has work to do, nothing when it has none,
+    the whole log when it fails; a release hardened as Debian's packages are."""
+
+    def play(self, tree: Path, build: Path, *args):
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("GAMES_BUILD_DIR", "GAMES_CMAKE_ARGS", "MAKEFLAGS")}
+        env.update(GAMES_PLAY_BUILD_DIR=str(build), LANG="C.UTF-8")
+        return subprocess.run([str(tree / "play"), *args], env=env, capture_output=True, text=True,
+                              timeout=900, stdin=subprocess.DEVNULL)
+
+    def test_first_and_later_starts(self):
+        build = self.scratch / "release"
+        first = self.play(ROOT, build, "dozi", "--version")
+        self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+        said, *version = first.stdout.splitlines()
+        self.assertTrue(said.startswith("Building the games"), first.stdout)
+        self.assertTrue(version and version[0].startswith("dozi "), first.stdout)
+        self.assertEqual(first.stderr, "")
+        self.assertIn("Built target dozi", (build / "setup.log").read_text())
+
+        later = self.play(ROOT, build, "dozi", "--version")
+        self.assertEqual((later.returncode, later.stdout.splitlines(), later.stderr), (0, version, ""))
+
+        if shutil.which("dpkg-buildflags"):
+            program = next(build.glob("*/dozi"))
+            dynamic = subprocess.run(["readelf", "-d", str(program)], capture_output=True, text=True).stdout
+            self.assertIn("BIND_NOW", dynamic)
+
+    def test_a_failed_build_shows_its_log(self):
+        tree = self.folder("games")
+        copy_source(tree)
+        source = next((tree / "common").rglob("numbers.cpp"))  # the toolkit's, which every game links
+        source.write_text(source.read_text() + "\nthis line is no C++;\n")
+        run = self.play(tree, self.scratch / "release", "dozi", "--version")
+        self.assertNotEqual(run.returncode, 0)
+        self.assertEqual(len(run.stdout.splitlines()), 1, run.stdout)
+        self.assertIn("the build failed; its whole log", run.stderr)
+        self.assertIn("numbers.cpp", run.stderr)
+        self.assertIn("Building CXX object", run.stderr)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
