@@ -13,6 +13,10 @@ target_compile_options(games_warnings INTERFACE
 target_compile_definitions(games_warnings INTERFACE QT_DISABLE_DEPRECATED_UP_TO=0x060800
                                                     QT_ENABLE_STRICT_MODE_UP_TO=0x060800)
 
+# Python writes the layout tests' window tables (common/CMakeLists.txt) and runs
+# the build's own checks.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
 # Window tests run without a display on Qt's offscreen platform.
 function(add_game_test name)
   add_executable(${name} ${ARGN})
