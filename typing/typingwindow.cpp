@@ -29,6 +29,11 @@ LabelSpec rowSpec(int top)
 }
 
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
+// What the first closing message stands for, said after it: its kana and kanji
+// are drawn to look like ゲーム終了.
+const QString kGameOverMeaning = QStringLiteral("ゲーム終了");
+// A row is said to be near the end line once it has come this far along it.
+constexpr double kNearEndShare = 0.75;
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
@@ -69,6 +74,8 @@ TypingWindow::TypingWindow(Runtime runtime)
     setFocusOrder({&Text1, &Picture1});
     Text1.onChange = [this] { Text1_Change(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
+    Text1.widget()->setAccessibleDescription(
+        QStringLiteral("流れてくる言葉を日本語で入れると得点。行が右の端に着くと星が一つ減る"));
 }
 
 Phase TypingWindow::phase() const
@@ -105,6 +112,7 @@ void TypingWindow::frameShown()
 
 void TypingWindow::Text1_Change()
 {
+    const bool tipWasShown = !Text1.tip().isEmpty();
     Text1.hideTip();
 
     // A commit that lands while the closing messages are up (an input method
@@ -117,15 +125,23 @@ void TypingWindow::Text1_Change()
         Timer1.setEnabled(true);
         Label4.setVisible(true);
         WORDshow();
+        QStringList words;
+        for (const Label& row : Label1)
+            words << row.caption();
+        services().announce(this, QStringLiteral("スタート。%1").arg(words.join(QStringLiteral("、"))));
         Text1.setText("");
     }
 
     // Every row is compared with the box as it is: one text can match several rows.
+    const QString typed = Text1.text();
+    int points = 0;
+    QStringList newWords;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         if (textCompare(Text1.text(), row.caption()) != 0)
             continue;
         const int speed = rowSpeed_[i];
+        points += pointsForSpeed(speed);
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
         row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
@@ -134,8 +150,15 @@ void TypingWindow::Text1_Change()
         services().randomize();
         wordDraw(i, services().rnd());
         rowMatched_[i] = true;
+        rowNearEnd_[i] = false;
         rowSpeed_[i] = std::int16_t(nextSpeed(speed));
+        newWords << row.caption();
     }
+    if (!newWords.isEmpty())
+        services().announce(this, QStringLiteral("%1 %2点、得点 %3。次は %4")
+                                      .arg(typed)
+                                      .arg(points)
+                                      .arg(Label3.caption(), newWords.join(QStringLiteral("、"))));
 
     // The first write empties the box and runs this handler again, nested; the
     // writes after it find the box empty already and change nothing.
@@ -146,6 +169,8 @@ void TypingWindow::Text1_Change()
         }
     }
     hintIfInputMethodOff();
+    if (!tipWasShown && !Text1.tip().isEmpty())
+        services().announce(this, Text1.tip());
 }
 
 void TypingWindow::hintIfInputMethodOff()
@@ -167,8 +192,14 @@ void TypingWindow::Timer1_Tick()
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         row.setLeft(row.left() + rowSpeed_[i]);
-        if (row.left() + row.width() < Picture1.width())
+        if (row.left() + row.width() < Picture1.width()) {
+            // Said once a pass, so that the player knows which word to type first.
+            if (!rowNearEnd_[i] && row.left() + row.width() >= kNearEndShare * Picture1.width()) {
+                rowNearEnd_[i] = true;
+                services().announce(this, QStringLiteral("%1 がもうすぐ端").arg(row.caption()));
+            }
             continue;
+        }
 
         // A composition still open is committed as this write ends it, nested and
         // before the box empties: it is judged like any commit, then goes with the box.
@@ -177,13 +208,16 @@ void TypingWindow::Timer1_Tick()
         row.setLeft(0);
         row.setBackColor(rgb(255, 255, 255));
         rowSpeed_[i] = kLowestSpeed;
+        rowNearEnd_[i] = false;
         --lifeCount_;
         hp.setCaption(stars(lifeCount_));
+        services().announceUrgently(
+            this, QStringLiteral("ミス、%1、残り %2").arg(row.caption()).arg(std::max<int>(lifeCount_, 0)));
         if (lifeCount_ <= 0) {
             // A message box runs an event loop that still delivers ticks: stop them first.
             gameOver_ = true;
             Timer1.setEnabled(false);
-            services().messageBox(this, kGameOver);
+            services().messageBox(this, kGameOver, kGameOverMeaning);
             services().messageBox(this, Label3.caption() + kScoreSuffix);
             services().end();
             return;

@@ -68,6 +68,8 @@ private:
     std::array<QString, 4> rowWord_;
     std::array<std::int16_t, 4> rowSpeed_{};
     std::array<bool, 4> rowMatched_{};
+    /// Rows said to be near the end line on their way there; cleared as a row starts again.
+    std::array<bool, 4> rowNearEnd_{};
     std::int16_t lifeCount_ = 0;
     std::int16_t baseRed_ = 0;
     std::int16_t baseGreen_ = 0;
