@@ -42,10 +42,11 @@ struct Game : GameFixture<TypingWindow> {
         nextDraws(indexes);
         type(kStart);
     }
-    // Puts a row where its next tick takes its right edge to the given share of the end line.
-    void reachNextTick(int i, double share)
+    // Puts a row where its next tick takes its right edge to the given share of the
+    // end line, plus an offset in twips.
+    void reachNextTick(int i, double share, int offset = 0)
     {
-        const int edge = int(std::ceil(share * w.Picture1.width()));
+        const int edge = int(std::ceil(share * w.Picture1.width())) + offset;
         row(i).setLeft(edge - row(i).width() - w.rowSpeed()[std::size_t(i)]);
     }
 };
@@ -99,7 +100,7 @@ private slots:
         Game g;
         g.start({0, 4, 13, 19});
         g.said();
-        g.reachNextTick(3, 0.75 - 0.001);
+        g.reachNextTick(3, 0.75, -1);
         g.rt.clock.advance(kTick);
         QCOMPARE(g.said(), QStringList());
         g.rt.clock.advance(kTick);
