@@ -2,14 +2,21 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's test command inside a minbase Debian 13 (trixie) root, on a
 # fresh clone of this checkout's committed state: Qt 6.8, g++ 14 and clang 19.
+# Then installs the Debian package built there into a clean Debian 13 root with
+# apt, runs it and removes it again (packaging/tests/install-run-remove.sh).
 #   scripts/debian13.sh [ctest arguments...]
 #
-# The root is made with debootstrap from the Debian mirror that this machine's
-# apt uses, and kept for the next run in $GAMES_DEBIAN13_ROOT (default
-# /var/cache/japanese-desktop-games/debian13; delete it to start from nothing).
-# /proc, /sys, /dev and /dev/pts are mounted for the run, in a mount namespace
-# of its own, and unmounted afterwards whatever the outcome. Needs root (sudo is
-# used when there is one).
+# The roots are made with debootstrap from the Debian mirror that this
+# machine's apt uses, and kept for the next run: the suite's in
+# $GAMES_DEBIAN13_ROOT (default /var/cache/japanese-desktop-games/debian13),
+# the clean one beside it (<root>.clean: minbase, an init system and the few
+# tools the install check uses), which each run copies and throws away; delete
+# them to start from nothing. One run at a time uses a root: a second waits
+# for the first (a lock beside the root). Each run works in a folder of its own
+# in the root, in a mount namespace and a process namespace of its own: /proc,
+# /sys, /dev and /dev/pts are mounted for the run only, and every process the
+# run started, and only those, is ended with it. Needs root (sudo is used when
+# there is one).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,9 +28,19 @@ if [[ $(id -u) -ne 0 ]]; then
   exec sudo --preserve-env=GAMES_DEBIAN13_ROOT,GAMES_CMAKE_ARGS "$BASH" "${BASH_SOURCE[0]}" "$@"
 fi
 
-# Mounts made below vanish with this namespace even if the script is killed.
+# Mounts made below vanish with this mount namespace even if the script is
+# killed, and every process started below lives in this process namespace,
+# whose first process this script is: when it ends, the kernel ends them all.
 if [[ -z "${GAMES_DEBIAN13_NAMESPACE:-}" ]]; then
-  GAMES_DEBIAN13_NAMESPACE=1 exec unshare --mount --propagation private "$BASH" "${BASH_SOURCE[0]}" "$@"
+  GAMES_DEBIAN13_NAMESPACE=1 exec unshare --mount --propagation private --pid --fork --mount-proc \
+    "$BASH" "${BASH_SOURCE[0]}" "$@"
+fi
+clean_dir="$chroot_dir.clean"
+mkdir -p "$(dirname "$chroot_dir")"
+exec {lock}>"$chroot_dir.lock"
+if ! flock -n "$lock"; then
+  echo "Waiting for the other run on $chroot_dir to end"
+  flock "$lock"
 fi
 
 # The Debian mirror of this machine's apt sources: the first archive entry (not
@@ -49,58 +66,145 @@ host_mirror() {
   return 1
 }
 
-# Make the root once: debootstrap into a scratch folder beside it, then move it
-# into place, so that an interrupted debootstrap never leaves a half root.
-if [[ ! -f "$chroot_dir/.games-root-complete" ]]; then
-  mirror="$(host_mirror)" || { echo "error: no Debian mirror found in this machine's apt sources" >&2; exit 1; }
-  if ! command -v debootstrap >/dev/null; then
-    echo "Installing debootstrap, which makes the Debian 13 root"
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends debootstrap
-  fi
-  mkdir -p "$(dirname "$chroot_dir")"
-  rm -rf "$chroot_dir" "$chroot_dir.new"
-  echo "Making a minbase Debian 13 root in $chroot_dir"
-  debootstrap --variant=minbase "$suite" "$chroot_dir.new" "$mirror" >"$(dirname "$chroot_dir")/debootstrap.log" 2>&1 ||
-    { tail -20 "$(dirname "$chroot_dir")/debootstrap.log" >&2; exit 1; }
-  touch "$chroot_dir.new/.games-root-complete"
-  mv "$chroot_dir.new" "$chroot_dir"
-fi
-
-work=/var/tmp/games-ci
 mounted=()
+work=""
 cleanup() {
   local status=$? i pid
-  # Nothing started inside may outlive the run: it would hold the mounts.
+  # Nothing started inside may outlive the run: it would hold the mounts. This
+  # namespace's /proc shows this run's processes only.
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$chroot_dir" ]] && kill -KILL "$pid" 2>/dev/null || true
+    [[ $pid -eq $$ ]] || kill -KILL "$pid" 2>/dev/null || true
   done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
   done
+  # The run's folder goes, unless something is still mounted inside it.
+  if [[ -n "$work" ]]; then
+    if awk -v w="$work" '$5 == w || index($5, w "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+      echo "warning: $work is left: something is still mounted inside it" >&2
+    else
+      rm -rf --one-file-system "$work"
+    fi
+  fi
   exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-bind() { mount --bind "$1" "$chroot_dir$1"; mounted+=("$chroot_dir$1"); }
-mount -t proc proc "$chroot_dir/proc"; mounted+=("$chroot_dir/proc")
-bind /sys
-bind /dev
-bind /dev/pts
-cp -L /etc/resolv.conf "$chroot_dir/etc/resolv.conf" 2>/dev/null || true
-
-# A fresh clone of what is committed here.
-rm -rf "$chroot_dir$work"
-mkdir -p "$chroot_dir$work"
-git clone -q --no-hardlinks "$root" "$chroot_dir$work/src"
-echo "Debian 13 root: testing $(git -C "$chroot_dir$work/src" log -1 --format='%h %s')"
-
-in_root() {
-  chroot "$chroot_dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" GAMES_CMAKE_ARGS="${GAMES_CMAKE_ARGS:-}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+# mount_system ROOT: /proc, /sys, /dev and /dev/pts inside ROOT for this run,
+# and the host's name servers.
+mount_system() {
+  local into="$1" path
+  mount -t proc proc "$into/proc"; mounted+=("$into/proc")
+  for path in /sys /dev /dev/pts; do
+    mount --bind "$path" "$into$path"; mounted+=("$into$path")
+  done
+  cp -L /etc/resolv.conf "$into/etc/resolv.conf" 2>/dev/null || true
+}
+unmount_from() {
+  local into="$1" i kept=()
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    if [[ "${mounted[i]}" == "$into"/* ]]; then
+      umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+    else
+      kept=("${mounted[i]}" "${kept[@]}")
+    fi
+  done
+  mounted=("${kept[@]}")
+}
+# run_in ROOT COMMAND...: runs COMMAND in ROOT with a clean environment.
+run_in() {
+  local into="$1"
+  shift
+  chroot "$into" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" GAMES_CMAKE_ARGS="${GAMES_CMAKE_ARGS:-}" \
+    DEBIAN_FRONTEND=noninteractive PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
+# minbase DIR: debootstrap into a scratch folder DIR.new, so that an
+# interrupted debootstrap never leaves a half root where DIR is looked for.
+mirror=""
+minbase() {
+  local target="$1"
+  if [[ -z "$mirror" ]]; then
+    mirror="$(host_mirror)" || { echo "error: no Debian mirror found in this machine's apt sources" >&2; exit 1; }
+  fi
+  if ! command -v debootstrap >/dev/null; then
+    echo "Installing debootstrap, which makes the Debian 13 roots"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends debootstrap
+  fi
+  rm -rf "$target.new"
+  debootstrap --variant=minbase "$suite" "$target.new" "$mirror" >"$target.log" 2>&1 ||
+    { tail -20 "$target.log" >&2; exit 1; }
+}
+
+# The suite's root, made once; its minbase is kept as the start of the clean root.
+if [[ ! -f "$chroot_dir/.games-root-complete" ]]; then
+  rm -rf "$chroot_dir"
+  echo "Making a minbase Debian 13 root in $chroot_dir"
+  minbase "$chroot_dir"
+  touch "$chroot_dir.new/.games-root-complete"
+  if [[ ! -f "$clean_dir/.games-root-complete" ]]; then
+    rm -rf "$clean_dir.new"
+    cp -a "$chroot_dir.new" "$clean_dir.new"
+  fi
+  mv "$chroot_dir.new" "$chroot_dir"
+fi
+# The clean root: minbase with an init system, as every installed Debian has
+# (Qt's recommends would otherwise bring one, and apt never removes it again),
+# the recommends of all that installed, and the tools of the install check: an
+# X server, xdotool, xprop and xdpyinfo, man, and a Japanese locale.
+if [[ ! -f "$clean_dir/.games-clean-complete" ]]; then
+  rm -rf "$clean_dir"
+  if [[ ! -f "$clean_dir.new/.games-root-complete" ]]; then
+    echo "Making a clean minbase Debian 13 root in $clean_dir"
+    minbase "$clean_dir"
+    touch "$clean_dir.new/.games-root-complete"
+  fi
+  echo "Adding an init system and the install check's tools to $clean_dir"
+  mount_system "$clean_dir.new"
+  run_in "$clean_dir.new" apt-get -q -o DPkg::Lock::Timeout=600 update >"$clean_dir.log" 2>&1 &&
+    run_in "$clean_dir.new" apt-get -q -y install init xvfb xauth xdotool x11-utils man-db locales >>"$clean_dir.log" 2>&1 &&
+    run_in "$clean_dir.new" apt-get -q -y --fix-policy install >>"$clean_dir.log" 2>&1 &&
+    run_in "$clean_dir.new" sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen &&
+    run_in "$clean_dir.new" locale-gen >>"$clean_dir.log" 2>&1 ||
+    { tail -20 "$clean_dir.log" >&2; exit 1; }
+  unmount_from "$clean_dir.new"
+  touch "$clean_dir.new/.games-clean-complete"
+  mv "$clean_dir.new" "$clean_dir"
+fi
+
+mount_system "$chroot_dir"
+# This run's folder inside the root (earlier versions of this script used one
+# fixed folder, removed here once).
+rm -rf --one-file-system "$chroot_dir/var/tmp/games-ci"
+work="$(mktemp -d "$chroot_dir/var/tmp/games-ci.XXXXXX")"
+inside="${work#"$chroot_dir"}"
+
+# A fresh clone of what is committed here.
+git clone -q --no-hardlinks "$root" "$work/src"
+echo "Debian 13 root: testing $(git -C "$work/src" log -1 --format='%h %s')"
+
 # g++ first, then the same suite built with clang in a build tree of its own.
-in_root bash -c 'cd "$1" && shift && ./run-tests "$@"' _ "$work/src" "$@"
-in_root bash -c 'cd "$1" && shift && CXX=clang++ GAMES_BUILD_DIR="$PWD/build-clang" ./run-tests "$@"' _ "$work/src" "$@"
+run_in "$chroot_dir" bash -c 'cd "$1" && shift && ./run-tests "$@"' _ "$inside/src" "$@"
+run_in "$chroot_dir" bash -c 'cd "$1" && shift && CXX=clang++ GAMES_BUILD_DIR="$PWD/build-clang" ./run-tests "$@"' _ "$inside/src" "$@"
+
+# The package, built with g++ as scripts/package.sh builds it (the package test
+# of the first suite left its tree there), installed, run and removed in a copy
+# of the clean root, which shares the suite root's downloaded packages.
+echo "Debian 13: installing, running and removing the package in a clean root"
+run_in "$chroot_dir" bash -c 'cd "$1" && GAMES_PACKAGE_BUILD_DIR="$PWD/build/package-release" scripts/package.sh >/dev/null' \
+  _ "$inside/src"
+debs=("$work"/src/build/package-release/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "error: scripts/package.sh made no single package: ${debs[*]}" >&2; exit 1; }
+fresh="$work/clean"
+cp -a "$clean_dir" "$fresh"
+mount_system "$fresh"
+mount --bind "$chroot_dir/var/cache/apt/archives" "$fresh/var/cache/apt/archives"; mounted+=("$fresh/var/cache/apt/archives")
+mkdir "$fresh/check"
+cp -a "$work/src/packaging/tests" "${debs[0]}" "$fresh/check/"
+source "$root/scripts/games.sh"
+games_read "$work/src"
+version="$(dpkg-deb -f "${debs[0]}" Version)"
+run_in "$fresh" apt-get -q -o DPkg::Lock::Timeout=600 update >/dev/null
+run_in "$fresh" /check/tests/install-run-remove.sh "/check/$(basename "${debs[0]}")" "$version" "${GAME_NAMES[@]}"
