@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
-// GLib's headers come before Qt's: Qt's keyword macros (signals, slots) would
-// otherwise rewrite GLib's declarations.
-#ifdef FORMKIT_HAVE_GIO
-#include <gio/gio.h>
-#endif
-#ifdef FORMKIT_HAVE_CANBERRA
+// The bell as the desktop's "bell" event sound, played through libcanberra on a
+// sound thread of its own; where that sound cannot be played, the window
+// system's bell. Built where libcanberra is found (else bell_windowsystem.cpp).
 #include <canberra.h>
-#endif
 
 #include "bell.h"
+#include "dynamiclibrary.h"
+#include "soundsettings.h"
 
 #include <QApplication>
 #include <QMetaObject>
-#ifdef FORMKIT_HAVE_CANBERRA
-#include <dlfcn.h>
-#endif
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -24,8 +19,6 @@
 
 namespace formkit {
 
-#ifdef FORMKIT_HAVE_CANBERRA
-
 namespace {
 
 // How long the end of the program waits for the sound thread to let go of the
@@ -33,26 +26,6 @@ namespace {
 constexpr auto kLetGo = std::chrono::milliseconds(300);
 // A worker left running at the end, kept in reach so that it is no leak.
 void* abandonedWorker = nullptr;
-
-// libcanberra and GIO are loaded by the sound thread when the first bell rings,
-// never unloaded. Linked into the program, they and the dozen libraries they
-// bring (GObject, libvorbis, libltdl, libmount ...) would be loaded, a few
-// milliseconds and megabytes, before the game's window could open.
-template <class Function>
-bool bind(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// Where the library cannot be loaded, `why` says so.
-void* openLibrary(const char* file, QByteArray& why)
-{
-    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        why = dlerror();
-    return library;
-}
 
 struct Canberra {
     decltype(&ca_context_create) create = nullptr;
@@ -76,100 +49,12 @@ struct Canberra {
     }
 };
 
-#ifdef FORMKIT_HAVE_GIO
-struct Gio {
-    decltype(&g_settings_schema_source_get_default) schemaSourceGetDefault = nullptr;
-    decltype(&g_settings_schema_source_lookup) schemaSourceLookup = nullptr;
-    decltype(&g_settings_schema_has_key) schemaHasKey = nullptr;
-    decltype(&g_settings_schema_unref) schemaUnref = nullptr;
-    decltype(&g_settings_new_full) settingsNewFull = nullptr;
-    decltype(&g_settings_get_boolean) getBoolean = nullptr;
-    decltype(&g_settings_get_string) getString = nullptr;
-    decltype(&g_object_unref) objectUnref = nullptr;
-    decltype(&g_free) free = nullptr;
-
-    // GObject and GLib are found through GIO, which needs them.
-    bool load()
-    {
-        QByteArray why;
-        void* library = openLibrary(FORMKIT_GIO_LIBRARY, why);
-        return library && bind(library, "g_settings_schema_source_get_default", schemaSourceGetDefault) &&
-               bind(library, "g_settings_schema_source_lookup", schemaSourceLookup) &&
-               bind(library, "g_settings_schema_has_key", schemaHasKey) &&
-               bind(library, "g_settings_schema_unref", schemaUnref) &&
-               bind(library, "g_settings_new_full", settingsNewFull) &&
-               bind(library, "g_settings_get_boolean", getBoolean) &&
-               bind(library, "g_settings_get_string", getString) && bind(library, "g_object_unref", objectUnref) &&
-               bind(library, "g_free", free);
-    }
-};
-#endif
-
 void ringWindowSystemBell()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
-
-/// The desktop's sound settings: GNOME's, where its schema is installed (other
-/// desktops that follow the freedesktop theme share them); otherwise the
-/// freedesktop theme with event sounds on.
-class SoundSettings {
-public:
-    SoundSettings()
-    {
-#ifdef FORMKIT_HAVE_GIO
-        if (!gio_.load())
-            return;
-        if (GSettingsSchemaSource* source = gio_.schemaSourceGetDefault()) {
-            if (GSettingsSchema* schema = gio_.schemaSourceLookup(source, "org.gnome.desktop.sound", TRUE)) {
-                if (gio_.schemaHasKey(schema, "theme-name") && gio_.schemaHasKey(schema, "event-sounds"))
-                    settings_ = gio_.settingsNewFull(schema, nullptr, nullptr);
-                gio_.schemaUnref(schema);
-            }
-        }
-#endif
-    }
-    ~SoundSettings()
-    {
-#ifdef FORMKIT_HAVE_GIO
-        if (settings_)
-            gio_.objectUnref(settings_);
-#endif
-    }
-    SoundSettings(const SoundSettings&) = delete;
-    SoundSettings& operator=(const SoundSettings&) = delete;
-
-    bool eventSounds() const
-    {
-#ifdef FORMKIT_HAVE_GIO
-        if (settings_)
-            return gio_.getBoolean(settings_, "event-sounds");
-#endif
-        return true;
-    }
-
-    QByteArray themeName() const
-    {
-#ifdef FORMKIT_HAVE_GIO
-        if (settings_) {
-            gchar* name = gio_.getString(settings_, "theme-name");
-            QByteArray theme(name);
-            gio_.free(name);
-            if (!theme.isEmpty())
-                return theme;
-        }
-#endif
-        return QByteArrayLiteral("freedesktop");
-    }
-
-private:
-#ifdef FORMKIT_HAVE_GIO
-    Gio gio_;
-    GSettings* settings_ = nullptr;
-#endif
-};
 
 }  // namespace
 
@@ -290,17 +175,10 @@ void EventBell::Worker::fallBack(const char* why)
         ringWindowSystemBell();
 }
 
-#else
-
-struct EventBell::Worker {};
-
-#endif
-
 EventBell::EventBell() = default;
 
 EventBell::~EventBell()
 {
-#ifdef FORMKIT_HAVE_CANBERRA
     if (!worker_)
         return;
     std::unique_lock lock(worker_->mutex);
@@ -314,14 +192,10 @@ EventBell::~EventBell()
     }
     // The thread still uses the worker: both stay to the end of the process.
     abandonedWorker = worker_;
-#endif
 }
 
 void EventBell::ring()
 {
-#ifndef FORMKIT_HAVE_CANBERRA
-    QApplication::beep();
-#else
     if (!worker_) {
         auto* worker = new Worker;
         worker->name = QCoreApplication::applicationName().toUtf8();
@@ -352,7 +226,6 @@ void EventBell::ring()
             worker_->wake.notify_one();
         },
         Qt::QueuedConnection);
-#endif
 }
 
 }  // namespace formkit
