@@ -79,12 +79,6 @@ void Control::setWidth(int twips)
     placeWidget();
 }
 
-void Control::setHeight(int twips)
-{
-    rect_.height = twips;
-    placeWidget();
-}
-
 void Control::placeWidget() { widget_->setGeometry(toPixels(rect_)); }
 
 void Control::setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)

@@ -49,7 +49,6 @@ public:
     void setLeft(int twips);
     void setTop(int twips);
     void setWidth(int twips);
-    void setHeight(int twips);
 
     /// The frame whose option buttons this one excludes; none for other controls.
     virtual const Frame* optionFrame() const { return nullptr; }

@@ -24,6 +24,8 @@ float Generator::next()
     return float(engine_() >> 40) * (1.0f / 16777216.0f);
 }
 
+namespace {
+// The width in pixels a window manager needs to show a box's title whole in its frame.
 int messageBoxTitleRoom(const QString& title)
 {
     // Window managers draw titles in a bold face of about the desktop's size, beside
@@ -34,6 +36,7 @@ int messageBoxTitleRoom(const QString& title)
     const int button = std::max(24, 2 * metrics.height());
     return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.height();
 }
+}  // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning)
 {

@@ -60,11 +60,8 @@ private:
     std::mt19937_64 engine_{0};
 };
 
-/// The width in pixels a window manager needs to show a box's title whole in its frame.
-int messageBoxTitleRoom(const QString& title);
-
 /// The modal box the real services show: the text, one OK button, the owner's title,
-/// and at least messageBoxTitleRoom() wide; meaning, if any, is its accessible description.
+/// and wide enough for a window manager to show that title whole; meaning, if any, is its accessible description.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning = QString());
 
 /// The real services over Qt.

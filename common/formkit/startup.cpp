@@ -252,6 +252,10 @@ bool faceHasEvery(const QFont& font, const QString& text)
 }
 }  // namespace
 
+namespace {
+// What the program says, once at start, when no installed font draws Japanese
+// text: the game's texts show as boxes, and which package to install. Empty
+// when a font does. Written in plain Latin letters, which such a machine draws.
 QString missingFontNotice()
 {
     // With no font at all Qt draws from a stand-in that maps every character to
@@ -264,6 +268,7 @@ QString missingFontNotice()
                           "Install one, for instance the package fonts-ipafont-gothic or fonts-noto-cjk "
                           "(Debian, Ubuntu), and start the game again.");
 }
+}  // namespace
 
 void announceMissingFont(const QString& programName, Services& services, QWidget* window)
 {

@@ -46,10 +46,6 @@ QString undrawableScreen();
 /// whatever waited on that thread would otherwise wait for ever.
 void endWhenNoThreadCanBeMade(const QString& programName);
 
-/// What the program says, once at start, when no installed font draws Japanese
-/// text: the game's texts show as boxes, and which package to install. Empty
-/// when a font does. Written in plain Latin letters, which such a machine draws.
-QString missingFontNotice();
 
 /// When there is a notice, says it on stderr now and in a message box over the
 /// window once the event loop runs; the game plays on behind it.

@@ -110,12 +110,6 @@ void Timer::setEnabled(bool enabled)
     restart();
 }
 
-void Timer::setInterval(int ms)
-{
-    interval_ = ms;
-    restart();
-}
-
 int Timer::tickEvery() const { return drawPaced_ ? std::max(interval_, kDrawPaceMs) : interval_; }
 
 bool Timer::ticking() const { return enabled_ && interval_ > 0 && (!sight_ || sight_->seen()); }

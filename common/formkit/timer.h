@@ -44,8 +44,6 @@ public:
     /// The time between two ticks as they come: the interval, or kDrawPaceMs for a
     /// draw-paced timer whose interval is shorter.
     int tickEvery() const;
-    /// A new interval restarts a running timer.
-    void setInterval(int ms);
     /// Whether its ticks are coming: enabled, and for a draw-paced timer, its window in sight.
     bool ticking() const;
 
