@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The label and the look: places in twips, auto-size, whole captions, its accessible press, the gothic face.
+#include "samplewindows.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace formkit;
+using namespace formkit::testing;
+
+class LabelTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Assistive technology (and a desktop without a pointer) can press a label the
+    // game takes clicks on; it takes the press only where the mouse could click.
+    void aLabelThatTakesClicksCanBePressedFromTheAccessibilityBus()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        int clicks = 0;
+        w.Label1.onClick = [&] { ++clicks; };
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(w.Label1.widget());
+        QVERIFY(label && label->actionInterface());
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QCOMPARE(label->text(QAccessible::Name), QStringLiteral("ラベル"));
+        const auto press = [&] {
+            const bool offered =
+                label->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+            label->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return offered;
+        };
+        QVERIFY(press());
+        QCOMPARE(clicks, 1);
+        w.Label1.setEnabled(false);
+        QVERIFY(!press());
+        w.Label1.setEnabled(true);
+        w.Label1.setVisible(false);
+        QVERIFY(!press());
+        QCOMPARE(clicks, 1);
+        // A label the game takes no clicks on offers no press.
+        QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(w.inPicture.widget());
+        QVERIFY(plain);
+        QCOMPARE(plain->text(QAccessible::Name), QStringLiteral("蝿"));
+        QVERIFY(!plain->actionInterface() ||
+                !plain->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    void twipsPlaceControlsAndLabelsSizeToTheirCaption()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QCOMPARE(w.centralWidget()->size(), QSize(300, 200));
+        QCOMPARE(w.Command1.widget()->geometry(), QRect(0, 80, 40, 20));
+        w.Label1.setLeft(w.Label1.left() + 10);  // twips are kept exactly, pixels rounded
+        w.Label1.setLeft(w.Label1.left() + 10);
+        QCOMPARE(w.Label1.left(), 620);
+        QCOMPARE(w.Label1.widget()->x(), 41);
+        w.Label1.setAutoSize(true);
+        const int oneWord = w.Label1.width();
+        w.Label1.setCaption("ラベルラベル");
+        const int twoWords = w.Label1.width();
+        QVERIFY(twoWords > oneWord * 3 / 2);
+        w.Label1.setAutoSize(false);
+        w.Label1.setCaption("ラ");
+        QCOMPARE(w.Label1.width(), twoWords);
+    }
+
+    void longCaptionIsShownWholeInASmallerWrappedFace()
+    {
+        TestRuntime rt;
+        Rows w(rt.runtime());
+        w.show();
+        // A short caption looks as in any label.
+        w.plain.setCaption("\u2191\u2193");
+        w.whole.setCaption("\u2191\u2193");
+        QCOMPARE(drawn(w.whole), drawn(w.plain));
+        // Thirty arrows in a box for three: changing any one of them changes the picture.
+        const QString arrows = QString(30, QChar(0x2191));
+        w.whole.setCaption(arrows);
+        const QImage before = drawn(w.whole);
+        for (qsizetype at : {0, 14, 29}) {
+            QString changed = arrows;
+            changed[at] = QChar(0x2193);
+            w.whole.setCaption(changed);
+            QVERIFY2(drawn(w.whole) != before, qPrintable(QString::number(at)));
+        }
+        // Only the drawing changes.
+        w.whole.setCaption(arrows);
+        QCOMPARE(w.whole.caption(), arrows);
+        QCOMPARE(w.whole.widget()->font().pixelSize(), 32);
+        QCOMPARE(w.whole.width(), 1500);
+    }
+
+    void gothicFaceResolvesToAJapaneseFont()
+    {
+        const QFontInfo info(gothic(15.75, true));
+        QVERIFY2(QFontMetricsF(gothic(15.75, true)).inFont(QChar(u'ス')), qPrintable(info.family()));
+        QCOMPARE(info.pixelSize(), 21);
+    }
+};
+
+FORMKIT_TEST_MAIN(LabelTest)
+#include "test_label.moc"

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The services beside the windows: the input method's switching key and the message box.
+#include "samplewindows.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace formkit;
+using namespace formkit::testing;
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void switchKeyFollowsTheInputMethodQtIsTold_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("modules");
+        QTest::addColumn<QString>("xModifiers");
+        QTest::addColumn<QString>("key");
+        // clang-format off
+        QTest::newRow("fcitx") << "fcitx" << "" << "" << "Ctrl+Space";
+        QTest::newRow("fcitx5") << "fcitx5" << "" << "@im=ibus" << "Ctrl+Space";
+        QTest::newRow("ibus") << "ibus" << "" << "" << "Super+Space";
+        QTest::newRow("module before modules") << "ibus" << "fcitx" << "" << "Super+Space";
+        QTest::newRow("first known of modules") << "" << "wayland;ibus;fcitx" << "" << "Super+Space";
+        QTest::newRow("X modifiers") << "" << "" << "@im=fcitx" << "Ctrl+Space";
+        QTest::newRow("another module") << "compose" << "" << "@im=ibus" << "";
+        QTest::newRow("none") << "" << "" << "" << "";
+        // clang-format on
+    }
+
+    void switchKeyFollowsTheInputMethodQtIsTold()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, modules);
+        QFETCH(QString, xModifiers);
+        QFETCH(QString, key);
+        QCOMPARE(switchKeyFor(module, modules, xModifiers), key);
+    }
+
+    void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        // clang-format off
+        QTest::newRow("dido") << "dido" << "Next!";
+        QTest::newRow("roded") << "roded" << "Game Over";
+        QTest::newRow("long title") << "a title that is long" << "!";
+        // clang-format on
+    }
+
+    void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.setWindowTitle(title);
+        w.show();
+        const auto box = makeMessageBox(&w, text);
+        box->show();
+        QCOMPARE(box->windowTitle(), title);
+        // The title in a bold face beside room for three buttons of at least 20 pixels.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 3 * 20,
+                 qPrintable(QString::number(box->width())));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label && label->text() == text);
+        QFontMetrics metrics(label->font());
+        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), metrics.size(0, text),
+                                                label->contentsRect());
+        QVERIFY(std::abs(label->mapTo(box.get(), drawn.center()).x() - box->width() / 2) <= 3);
+        const auto buttons = box->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), qsizetype(1));
+        QVERIFY(std::abs(buttons[0]->mapTo(box.get(), buttons[0]->rect().center()).x() - box->width() / 2) <= 3);
+        box->close();
+    }
+};
+
+FORMKIT_TEST_MAIN(ServicesTest)
+#include "test_services.moc"
