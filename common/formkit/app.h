@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Start-up shared by the four programs.
+// Start-up shared by the programs.
 
 #include "caret.h"
 #include "form.h"
