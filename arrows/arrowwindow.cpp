@@ -87,6 +87,8 @@ ArrowWindow::ArrowWindow(Runtime runtime)
     Timer3.onTick = [this] { Timer3_Tick(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
     Timer2.onTick = [this] { Timer2_Tick(); };
+    // The box has no caption of its own: it is named by the title beside it.
+    Text1.widget()->setAccessibleName(Label1.caption());
     Text1.widget()->setAccessibleDescription(
         QStringLiteral("レベルを入れて S で始める。矢印キーで答えて、スペースで確定"));
 }

@@ -83,6 +83,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
     Timer2.onTick = [this] { jump(Label2); };
     Timer3.onTick = [this] { jump(Label3); };
     Timer4.onTick = [this] { Timer4_Tick(); };
+    Picture1.widget()->setAccessibleName(QStringLiteral("虫の場"));
     Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく"));
 }
 

@@ -74,6 +74,9 @@ TypingWindow::TypingWindow(Runtime runtime)
     setFocusOrder({&Text1, &Picture1});
     Text1.onChange = [this] { Text1_Change(); };
     Timer1.onTick = [this] { Timer1_Tick(); };
+    // The box is named by the instruction above it (without the arrow that points at it).
+    Text1.widget()->setAccessibleName(hp.caption().mid(1));
+    Picture1.widget()->setAccessibleName(QStringLiteral("言葉の流れる場"));
     Text1.widget()->setAccessibleDescription(
         QStringLiteral("流れてくる言葉を日本語で入れると得点。行が右の端に着くと星が一つ減る"));
 }

@@ -2,6 +2,7 @@
 // dido heard through a screen reader: the level of each turn, each arrow as it
 // shows, the answer opening, each arrow typed with its count; nothing else.
 #include "arrowwindow.h"
+#include "testing/accessiblenames.h"
 #include "testing/gametest.h"
 
 using namespace formkit;
@@ -31,6 +32,13 @@ struct Game : GameFixture<ArrowWindow> {
 class ArrowSpeechTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every control that takes the focus has a name for a screen reader to say.
+    void everyControlThatTakesTheFocusHasAName()
+    {
+        Game g;
+        QCOMPARE(unnamedFocusable(g.w), QStringList());
+    }
+
     void aTurnIsToldAsItGoes_data()
     {
         QTest::addColumn<QList<int>>("answer");

@@ -2,6 +2,7 @@
 // Pelkora heard through a screen reader: what it announces, when, and nothing
 // else; what the stop buttons and the paytable say of themselves.
 #include "slotwindow.h"
+#include "testing/accessiblenames.h"
 #include "testing/gametest.h"
 
 #include <QMenuBar>
@@ -27,6 +28,13 @@ struct Game : GameFixture<SlotWindow> {
 class SlotSpeechTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every control that takes the focus has a name for a screen reader to say.
+    void everyControlThatTakesTheFocusHasAName()
+    {
+        Game g;
+        QCOMPARE(unnamedFocusable(g.w), QStringList());
+    }
+
     void eachStartAndStopIsAnnouncedOnce_data()
     {
         QTest::addColumn<QString>("reels");

@@ -2,6 +2,7 @@
 // dozi heard through a screen reader and played from the keyboard: what it
 // announces and when, and the keys 1, 2 and 3 that swat as a click does.
 #include "swatterwindow.h"
+#include "testing/accessiblenames.h"
 #include "testing/gametest.h"
 
 using namespace formkit;
@@ -22,6 +23,13 @@ struct Game : GameFixture<SwatterWindow> {
 class SwatterSpeechTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every control that takes the focus has a name for a screen reader to say.
+    void everyControlThatTakesTheFocusHasAName()
+    {
+        Game g;
+        QCOMPARE(unnamedFocusable(g.w), QStringList());
+    }
+
     // A game told from start to end: the start, each target as it shows (not as
     // it moves on), each hit, the time at 20, 10 and 5, the end with the score and
     // the best; nothing between, and nothing once the game is over.

@@ -135,7 +135,7 @@ def check_dozi(session, program):
     match = wait_table(app, window, tables.SWATTER, "as it opens")
     player.focus(tables.SWATTER.caption)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
-    await_focus(app, window, ROLES[tables.PICTURE], "", "the window opened")
+    await_focus(app, window, ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption, "the window opened")
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")
@@ -157,7 +157,7 @@ def check_dido(session, program):
     window = app.window(tables.ARROWS.caption)
     wait_table(app, window, tables.ARROWS, "as it opens")
     player.focus(tables.ARROWS.caption)
-    await_focus(app, window, ROLES[tables.TEXT], "", "the window opened")
+    await_focus(app, window, ROLES[tables.TEXT], tables.ARROWS.row("Text1").caption, "the window opened")
     player.key("ctrl+a", "0", "s")
     playing = tables.ARROWS.with_rows(
         Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},

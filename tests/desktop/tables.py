@@ -49,13 +49,13 @@ PAYTABLE = Table(
 TYPING = Table(
     caption="roded", client=(10245, 4785),
     rows=(
-        Row("Picture1", PICTURE, "", (0, 0, 10245, 3615)),
+        Row("Picture1", PICTURE, "言葉の流れる場", (0, 0, 10245, 3615)),
         *(Row(f"Label1({i})", LABEL, "-------", (0, 360 + 720 * i, 1185, 465), "Picture1") for i in range(4)),
         Row("Label4", LABEL, "Hp", (120, 3600, 495, 405), hidden=True, auto_size=True),
         Row("hp", LABEL, "↓\u201dスタート\u201dっていれてね", (600, 3600, 4125, 360), auto_size=True),
         Row("Label2", LABEL, "すこあ", (9120, 3600, 660, 225), auto_size=True),
         Row("Label3", LABEL, "0", (8520, 3840, 1455, 375)),
-        Row("Text1", TEXT, "", (600, 4080, 6135, 480), text=""),
+        Row("Text1", TEXT, "\u201dスタート\u201dっていれてね", (600, 4080, 6135, 480), text=""),
     ))
 
 ROWS = tuple(f"Label1({i})" for i in range(4))
@@ -72,7 +72,7 @@ SWATTER = Table(
     caption="dud", client=(6690, 5610),
     rows=(
         Row("Command1", BUTTON, "スタート", (4320, 1080, 1455, 375), font=(12, True, False)),
-        Row("Picture1", PICTURE, "", (240, 1680, 5775, 3855), font=(12, False, False)),
+        Row("Picture1", PICTURE, "虫の場", (240, 1680, 5775, 3855), font=(12, False, False)),
         Row("Label1", LABEL, "蝿", (0, 0, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
         Row("Label2", LABEL, "蚊", (1680, 120, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
         Row("Label3", LABEL, "蜂", (3360, 240, 585, 555), "Picture1", hidden=True, auto_size=True, font=(27.75, True, False)),
@@ -91,7 +91,7 @@ TARGETS = {"Label1": ("蝿", 400), "Label2": ("蚊", 300), "Label3": ("蜂", 500
 ARROWS = Table(
     caption="dido", client=(10050, 5415),
     rows=(
-        Row("Text1", TEXT, "", (9240, 4830, 495, 330), text="1", font=(11.25, True, False)),
+        Row("Text1", TEXT, "Lv.", (9240, 4830, 495, 330), text="1", font=(11.25, True, False)),
         Row("lvlabel", LABEL, "Lv.", (7440, 360, 975, 735), hidden=True, font=(36, False, False)),
         Row("Label1", LABEL, "Lv.", (8880, 4920, 360, 240), auto_size=True, font=(12, True, False)),
         Row("title", LABEL, 'push "S"key!!', (5520, 3360, 4155, 720), auto_size=True, font=(36, False, False)),

@@ -2,6 +2,7 @@
 // roded heard through a screen reader: the start with its four words, each
 // match with its points, the score and the new word, a row near the end line,
 // each miss, the tip, and the closing messages with what they mean.
+#include "testing/accessiblenames.h"
 #include "testing/gametest.h"
 #include "typingrules.h"
 #include "typingwindow.h"
@@ -63,6 +64,13 @@ QString words(const QList<int>& indexes)
 class TypingSpeechTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every control that takes the focus has a name for a screen reader to say.
+    void everyControlThatTakesTheFocusHasAName()
+    {
+        Game g;
+        QCOMPARE(unnamedFocusable(g.w), QStringList());
+    }
+
     void startAndMatchesAreTold_data()
     {
         QTest::addColumn<QList<int>>("rows");
