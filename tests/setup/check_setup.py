@@ -258,8 +258,10 @@ class QuietPlay(Case):
                               timeout=900, stdin=subprocess.DEVNULL)
 
     def test_first_and_later_starts(self):
+        tree = self.folder("games")  # a copy: nothing changes its sources between the two starts
+        copy_source(tree)
         build = self.scratch / "release"
-        first = self.play(ROOT, build, "dozi", "--version")
+        first = self.play(tree, build, "dozi", "--version")
         self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
         said, *version = first.stdout.splitlines()
         self.assertTrue(said.startswith("Building the games"), first.stdout)
@@ -267,7 +269,7 @@ class QuietPlay(Case):
         self.assertEqual(first.stderr, "")
         self.assertIn("Built target dozi", (build / "setup.log").read_text())
 
-        later = self.play(ROOT, build, "dozi", "--version")
+        later = self.play(tree, build, "dozi", "--version")
         self.assertEqual((later.returncode, later.stdout.splitlines(), later.stderr), (0, version, ""))
 
         if shutil.which("dpkg-buildflags"):
