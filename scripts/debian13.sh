@@ -9,8 +9,8 @@
 # The roots are made with debootstrap from the Debian mirror that this
 # machine's apt uses, and kept for the next run: the suite's in
 # $GAMES_DEBIAN13_ROOT (default /var/cache/japanese-desktop-games/debian13),
-# the clean one beside it (<root>.clean: minbase, an init system and the few
-# tools the install check uses), which each run copies and throws away; delete
+# the clean one beside it (<root>.clean: minbase, an init system, adduser and
+# the few tools the install check uses), which each run copies and throws away; delete
 # them to start from nothing. One run at a time uses a root: a second waits
 # for the first (a lock beside the root). Each run works in a folder of its own
 # in the root, in a mount namespace and a process namespace of its own: /proc,
@@ -150,13 +150,20 @@ if [[ ! -f "$chroot_dir/.games-root-complete" ]]; then
   fi
   mv "$chroot_dir.new" "$chroot_dir"
 fi
-# The clean root: minbase with an init system, as every installed Debian has
-# (Qt's recommends would otherwise bring one, and apt never removes it again),
-# the recommends of all that installed, and the tools of the install check: an
-# X server, xdotool, xprop and xdpyinfo, man, and a Japanese locale.
-if [[ ! -f "$clean_dir/.games-clean-complete" ]]; then
-  rm -rf "$clean_dir"
-  if [[ ! -f "$clean_dir.new/.games-root-complete" ]]; then
+# The clean root: minbase with what every installed Debian has and minbase
+# leaves out (an init system, which Qt's recommends would otherwise bring and
+# apt never removes again; adduser, of priority important, which apt keeps once
+# it is there as an alternative of its own dependency), the recommends of all
+# that, and the tools of the install check: an X server, xdotool, xprop and
+# xdpyinfo, man, and a Japanese locale. Made once, and completed when this list
+# changes.
+clean_packages=(init adduser xvfb xauth xdotool x11-utils man-db locales)
+if [[ "$(cat "$clean_dir/.games-clean-complete" 2>/dev/null)" != "${clean_packages[*]}" ]]; then
+  if [[ -f "$clean_dir/.games-root-complete" ]]; then
+    rm -rf "$clean_dir.new"
+    mv "$clean_dir" "$clean_dir.new"
+  elif [[ ! -f "$clean_dir.new/.games-root-complete" ]]; then
+    rm -rf "$clean_dir"
     echo "Making a clean minbase Debian 13 root in $clean_dir"
     minbase "$clean_dir"
     touch "$clean_dir.new/.games-root-complete"
@@ -164,13 +171,13 @@ if [[ ! -f "$clean_dir/.games-clean-complete" ]]; then
   echo "Adding an init system and the install check's tools to $clean_dir"
   mount_system "$clean_dir.new"
   run_in "$clean_dir.new" apt-get -q -o DPkg::Lock::Timeout=600 update >"$clean_dir.log" 2>&1 &&
-    run_in "$clean_dir.new" apt-get -q -y install init xvfb xauth xdotool x11-utils man-db locales >>"$clean_dir.log" 2>&1 &&
+    run_in "$clean_dir.new" apt-get -q -y install "${clean_packages[@]}" >>"$clean_dir.log" 2>&1 &&
     run_in "$clean_dir.new" apt-get -q -y --fix-policy install >>"$clean_dir.log" 2>&1 &&
     run_in "$clean_dir.new" sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen &&
     run_in "$clean_dir.new" locale-gen >>"$clean_dir.log" 2>&1 ||
     { tail -20 "$clean_dir.log" >&2; exit 1; }
   unmount_from "$clean_dir.new"
-  touch "$clean_dir.new/.games-clean-complete"
+  echo "${clean_packages[*]}" >"$clean_dir.new/.games-clean-complete"
   mv "$clean_dir.new" "$clean_dir"
 fi
 
@@ -193,8 +200,8 @@ run_in "$chroot_dir" bash -c 'cd "$1" && shift && CXX=clang++ GAMES_BUILD_DIR="$
 # of the first suite left its tree there), installed, run and removed in a copy
 # of the clean root, which shares the suite root's downloaded packages.
 echo "Debian 13: installing, running and removing the package in a clean root"
-run_in "$chroot_dir" bash -c 'cd "$1" && GAMES_PACKAGE_BUILD_DIR="$PWD/build/package-release" scripts/package.sh >/dev/null' \
-  _ "$inside/src"
+run_in "$chroot_dir" bash -c 'cd "$1" && GAMES_PACKAGE_BUILD_DIR="$PWD/build/package-release" scripts/package.sh' \
+  _ "$inside/src" >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 debs=("$work"/src/build/package-release/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "error: scripts/package.sh made no single package: ${debs[*]}" >&2; exit 1; }
 fresh="$work/clean"
