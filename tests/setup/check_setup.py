@@ -170,7 +170,7 @@ class MovedClone(Case):
         return where
 
     def change(self, tree: Path, marker):
-        source = tree / "common/formkit/numbers.cpp"
+        source = tree / "common/formkit/look.cpp"  # in the toolkit library, which every game links
         source.write_text(source.read_text() + f'\nextern const char kBuildMarker[];\n'
                                                 f'const char kBuildMarker[] = "{marker}";\n')
 
