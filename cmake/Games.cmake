@@ -14,8 +14,12 @@ target_compile_definitions(games_warnings INTERFACE QT_DISABLE_DEPRECATED_UP_TO=
                                                     QT_ENABLE_STRICT_MODE_UP_TO=0x060800)
 
 # Python writes the layout tests' window tables (common/CMakeLists.txt) and runs
-# the build's own checks.
-find_package(Python3 COMPONENTS Interpreter REQUIRED)
+# the build's own checks; the programs build without it (./play on a machine
+# that has none), the tests do not.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_FOUND)
+  message(STATUS "No Python 3: the programs build, the tests cannot (scripts/setup.sh --for-tests brings it)")
+endif()
 
 # Window tests run without a display on Qt's offscreen platform.
 function(add_game_test name)
