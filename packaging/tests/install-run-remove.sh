@@ -93,5 +93,5 @@ while read -r path; do
 done <"$scratch/files"
 
 rm -rf "$scratch"
-((failed)) || echo "installed, ran and removed cleanly: $*"
+((failed)) || echo "installed, ran and removed cleanly in $SECONDS s: $*"
 exit $failed
