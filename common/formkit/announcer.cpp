@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace formkit {
 
@@ -28,11 +30,38 @@ void Announcer::say(QWidget* owner, const QString& text, Urgency urgency)
     // The notification a reader speaks as it is shown interrupts whatever it said
     // before: both urgencies sound alike here.
     Q_UNUSED(urgency);
-    auto* box = window->findChild<AnnouncementBox*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!box)
-        box = new AnnouncementBox(window);
-    box->present(text);
+    auto* queue = window->findChild<AnnouncementQueue*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!queue)
+        queue = new AnnouncementQueue(window);
+    queue->add(text);
 #endif
+}
+
+AnnouncementQueue::AnnouncementQueue(QWidget* window) : QObject(window), window_(window) {}
+
+void AnnouncementQueue::add(const QString& text)
+{
+    if (pending_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString said = pending_.join(QStringLiteral("。"));
+            pending_.clear();
+            Announcer::present(window_, said);
+        });
+    pending_ << text;
+}
+
+void Announcer::present(QWidget* window, const QString& text)
+{
+    const auto boxes = window->findChildren<AnnouncementBox*>(QString(), Qt::FindDirectChildrenOnly);
+    AnnouncementBox* oldest = nullptr;
+    quint64 last = 0;
+    for (AnnouncementBox* box : boxes) {
+        last = std::max(last, box->serial());
+        if (!oldest || box->serial() < oldest->serial())
+            oldest = box;
+    }
+    AnnouncementBox* box = boxes.size() < kBoxes ? new AnnouncementBox(window) : oldest;
+    box->present(text, last + 1);
 }
 
 AnnouncementBox::AnnouncementBox(QWidget* window) : QWidget(window)
@@ -49,8 +78,9 @@ AnnouncementBox::AnnouncementBox(QWidget* window) : QWidget(window)
     hide();
 }
 
-void AnnouncementBox::present(const QString& text)
+void AnnouncementBox::present(const QString& text, quint64 serial)
 {
+    serial_ = serial;
     hide();
     setAccessibleName(text);
     show();

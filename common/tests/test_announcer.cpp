@@ -12,12 +12,12 @@
 using namespace formkit;
 
 namespace {
-// Counts the times a widget is shown.
+// Counts the times a notification is shown.
 struct ShowCounter : QObject {
     int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        count += event->type() == QEvent::Show;
+        count += event->type() == QEvent::Show && qobject_cast<AnnouncementBox*>(watched);
         return false;
     }
 };
@@ -50,33 +50,53 @@ private slots:
     }
 
     // Each text, from a control of the window or from the window, the same text
-    // twice running too, is held by one notification of the window and shown
-    // anew; an empty text says nothing. The screen does not change and the
-    // mouse still reaches the window's controls.
+    // twice running too, is shown, once the event loop's turn is over, in a
+    // notification of its own, which keeps it
+    // while the eight after it are said (a reader reads the name when it comes to
+    // the event); then the oldest is used again. An empty text says nothing. The
+    // screen does not change and the mouse still reaches the window's controls.
     void eachTextIsShownAsANotificationThatDrawsNothing()
     {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         QSKIP("Qt 6.8 and later announce through an event, with no object of their own");
 #endif
         const QImage before = window_->grab().toImage();
-        const QStringList texts{QStringLiteral("所持金 95、掛け金 5"), QStringLiteral("7"), QStringLiteral("7")};
+        QStringList texts{QStringLiteral("所持金 95、掛け金 5"), QStringLiteral("7"), QStringLiteral("7")};
+        for (int i = 1; i <= Announcer::kBoxes; ++i)
+            texts << QString::number(i);
         ShowCounter shows;
-        for (const QString& text : texts) {
-            Announcer::say(text == texts.last() ? window_.get() : window_->centralWidget(), text, Urgency::Polite);
-            const auto boxes = window_->findChildren<AnnouncementBox*>();
-            QCOMPARE(boxes.size(), 1);
-            QVERIFY(boxes[0]->isVisible());
-            QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(boxes[0]);
-            QVERIFY(notification);
-            QCOMPARE(notification->role(), QAccessible::Notification);
-            QCOMPARE(notification->text(QAccessible::Name), text);
-            boxes[0]->installEventFilter(&shows);
+        qApp->installEventFilter(&shows);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            Announcer::say(i % 2 ? window_.get() : window_->centralWidget(), texts[i], Urgency::Polite);
+            QCOMPARE(shows.count, i);  // shown as the event loop's turn ends
+            QCoreApplication::processEvents();
+            QCOMPARE(shows.count, i + 1);
+            QStringList held;
+            for (AnnouncementBox* box : window_->findChildren<AnnouncementBox*>()) {
+                QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(box);
+                QVERIFY(notification);
+                QCOMPARE(notification->role(), QAccessible::Notification);
+                held << notification->text(QAccessible::Name);
+            }
+            const qsizetype kept = std::min<qsizetype>(i + 1, Announcer::kBoxes);
+            QStringList expected = texts.mid(i + 1 - kept, kept);
+            held.sort();
+            expected.sort();
+            QCOMPARE(held, expected);
         }
         Announcer::say(window_.get(), QString(), Urgency::Urgent);
-        QCOMPARE(QAccessible::queryAccessibleInterface(window_->findChild<AnnouncementBox*>())->text(QAccessible::Name),
-                 texts.last());
-        // Shown again for each text after the first (a reader speaks a notification as it is shown).
-        QCOMPARE(shows.count, texts.size() - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(shows.count, texts.size());
+        // Texts said in one turn are shown as one, in order, when it ends.
+        Announcer::say(window_.get(), QStringLiteral("ミス、幕末、残り 3"), Urgency::Urgent);
+        Announcer::say(window_.get(), QStringLiteral("ミス、練習、残り 2"), Urgency::Urgent);
+        QCoreApplication::processEvents();
+        QCOMPARE(shows.count, texts.size() + 1);
+        QStringList held;
+        for (AnnouncementBox* box : window_->findChildren<AnnouncementBox*>())
+            held << box->accessibleName();
+        QVERIFY(held.contains(QStringLiteral("ミス、幕末、残り 3。ミス、練習、残り 2")));
+        qApp->removeEventFilter(&shows);
         QCOMPARE(window_->grab().toImage(), before);
         QCOMPARE(window_->childAt(0, 0), window_->centralWidget());
     }

@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Plays a game from the keyboard with the Orca screen reader listening, and
+checks from Orca's own log that what the game announces is spoken, in order,
+beside what Orca says of the focused controls and the message boxes.
+
+    check_speech.py PROGRAM GAME
+
+Orca speaks through speech-dispatcher into ALSA's null device. Started by
+root, the check runs itself again as an account of its own: one Orca runs per
+user, so every run of this check has its own.
+"""
+
+import argparse
+import os
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+import tables  # noqa: E402
+from accessible import App, Atspi  # noqa: E402
+from account import rerun_as_account  # noqa: E402
+from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
+from player import Player  # noqa: E402
+from screenreader import Orca  # noqa: E402
+from session import Session  # noqa: E402
+from windowcheck import names_of, wait_table  # noqa: E402
+
+ARROW_WORDS = {"↑": "上", "↓": "下", "→": "右", "←": "左"}
+ARROW_KEYS = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
+
+
+def utterance(line):
+    """What Orca said, without the role it names first for a notification (Qt before 6.8)
+    and the full stop it ends a phrase with."""
+    for role in ("notification ",):
+        if line.startswith(role):
+            line = line[len(role):]
+    return line[:-1] if line.endswith(".") else line
+
+
+def check_spoken_in_order(spoken, expected, game):
+    """Each expected phrase is spoken whole, after the one before it."""
+    said = [utterance(line) for line in spoken]
+    at = 0
+    for phrase in expected:
+        found = next((i for i in range(at, len(said)) if said[i] == phrase), None)
+        if found is None:
+            before = any(s == phrase for s in said[:at])
+            raise CheckFailed(f"{game}: Orca did not say {phrase!r}" + (" in its place" if before else "")
+                              + "; it said:\n  " + "\n  ".join(said))
+        at = found + 1
+
+
+def check_spoken_somewhere(spoken, phrases, game):
+    """Each phrase is within something Orca said (what it says of a focused control)."""
+    said = [utterance(line) for line in spoken]
+    missing = [p for p in phrases if not any(p in s for s in said)]
+    check(not missing, f"{game}: Orca never said {missing}; it said:\n  " + "\n  ".join(said))
+
+
+def focused(app, window):
+    for node in app.read(window).walk():
+        if node.acc.get_state_set().contains(Atspi.StateType.FOCUSED) and node.acc is not window:
+            return node
+    return None
+
+
+def message_box(app):
+    """The program's alert window while one is shown."""
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    for i in range(acc_app.get_child_count()):
+        child = acc_app.get_child_at_index(i)
+        if child is not None and child.get_role() == Atspi.Role.ALERT and \
+                child.get_state_set().contains(Atspi.StateType.SHOWING):
+            return child
+    return None
+
+
+def paste(session, player, text, what, until):
+    """Japanese text into the focused box as an input method commits it, in one change:
+    through the clipboard and Ctrl+V. (xdotool typing kana makes Orca 43 fail on the
+    key events that carry no text, and then every key waits for its answer.)"""
+    source = session.scratch / f"clip-{len(text)}-{time.monotonic_ns()}"
+    source.write_text(text, encoding="utf-8")
+    clip = session.procs.start("xclip", ["xclip", "-quiet", "-selection", "clipboard", "-i", str(source)],
+                               session.desktop.env())
+    try:
+        wait_for("the clipboard holding the text", lambda: session.desktop.run(
+            ["xclip", "-o", "-selection", "clipboard"], may_fail=True) == text, timeout=5)
+        player.key("ctrl+v")
+        # The clipboard's owner stays until the program has the text.
+        wait_for(what, until, timeout=10)
+    finally:
+        session.procs.stop(clip)
+
+
+def x_windows(session, app):
+    return set(session.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid)],
+                                   may_fail=True).split())
+
+
+def dismiss(session, app, player, orca, what, before, timeout=10):
+    """Presses OK of the message box that comes up, from the keyboard, once Orca has
+    said it; returns its X window. The box is the program's window not among before."""
+    wait_for(f"the message box {what}", lambda: message_box(app), timeout=timeout)
+    box = next(iter(wait_for(f"the X window of the message box {what}",
+                             lambda: x_windows(session, app) - before, timeout=5)))
+    orca.wait_quiet()
+    player.focus_window(box)
+    player.key("Return")
+    wait_for(f"the message box {what} closed", lambda: box not in x_windows(session, app), timeout=10)
+    return box
+
+
+# ---------------------------------------------------------------- Pelkora
+
+def play_pelkora(session, program, orca):
+    app = App(session.desktop, program, "Pelkora")
+    player = Player(session.desktop)
+    window = app.window(tables.SLOT.caption)
+    match = wait_table(app, window, tables.SLOT, "as it opens")
+    player.focus(tables.SLOT.caption)
+    wait_for("スタート focused", lambda: (focused(app, window) or match["Label1"]).name == "スタート", timeout=5)
+    player.key("Return")
+    wait_for("the money after スタート", lambda: names_of(app, window, match, ["Label4"])[0] == "95", timeout=5)
+    digits = []
+    for stop in ("Command1", "Command2", "Command3"):
+        # Each 停 is reached with Shift+Tab and pressed with Space.
+        for _ in range(12):
+            node = focused(app, window)
+            if node is not None and node.name == "停" and node.showing:
+                break
+            player.key("shift+Tab")
+        player.key("space")
+        reel = {"Command1": "Label1", "Command2": "Label2", "Command3": "Label3"}[stop]
+        wait_for(f"{stop} taken", lambda: not app.read(window) or not match[stop].acc.get_state_set().contains(
+            Atspi.StateType.SHOWING), timeout=5)
+        digits.append(names_of(app, window, match, [reel])[0])
+    paid = names_of(app, window, match, ["Label5"])[0]
+    menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
+    player.click(menu_item)
+    app.window(tables.PAYTABLE.caption, timeout=10)
+    player.focus(tables.PAYTABLE.caption)
+    orca.wait_quiet()
+    spoken = orca.stop()
+    result = "、".join(digits) + ("、はずれ" if paid == "0" else "")
+    check_spoken_in_order(spoken, ["所持金 95、掛け金 5", digits[0], digits[1]], "Pelkora")
+    said = [utterance(s) for s in spoken]
+    check(any(s.startswith(result) and (paid == "0" or s.endswith(f"支払い {paid}")) for s in said),
+          f"Pelkora: the third stop's {result!r} (paid {paid}) was not said; Orca said:\n  " + "\n  ".join(said))
+    check_spoken_somewhere(spoken, ["左のリールを止める", "真ん中のリールを止める", "右のリールを止める",
+                                    "ぞろ目 ×50、スリーセブン ×70、数字続き ×60"], "Pelkora")
+    return f"the start, the stops {', '.join(digits)} and the payout {paid}, the three 停 apart, the paytable"
+
+
+# ---------------------------------------------------------------- roded
+
+def play_roded(session, program, orca):
+    app = App(session.desktop, program, "roded")
+    player = Player(session.desktop)
+    window = app.window(tables.TYPING.caption)
+    match = wait_table(app, window, tables.TYPING, "as it opens")
+    player.focus(tables.TYPING.caption)
+    # To the playfield and back to the box: Orca says what each is.
+    player.key("Tab", "shift+Tab")
+    wait_for("the box focused again", lambda: (focused(app, window) or match["Label3"]).name ==
+             tables.TYPING.row("Text1").caption, timeout=5)
+    # Romaji with no input method brings the tip, which is said.
+    player.type("suta-to")
+    wait_for("suta-to in the box", lambda: app.read(window) and match["Text1"].text == "suta-to", timeout=5)
+    player.key("ctrl+a", "BackSpace")
+    paste(session, player, "スタート", "the start", lambda: names_of(app, window, match, ["hp"])[0] == "★" * 6)
+    playing = wait_table(app, window, tables.TYPING_PLAYING, "after スタート", timeout=10)
+    words = names_of(app, window, playing, list(tables.ROWS))
+    # The first row's word typed: a match, its points and the new word.
+    paste(session, player, words[0], "the match scored",
+          lambda: names_of(app, window, playing, ["Label3"])[0] != "0")
+    score = names_of(app, window, playing, ["Label3"])[0]
+    new_word = names_of(app, window, playing, [tables.ROWS[0]])[0]
+    # Then the rows run out: a row near the end, six misses, the two closing boxes.
+    before = x_windows(session, app)
+    first = dismiss(session, app, player, orca, "げ～む　　糸冬り～", before, timeout=90)
+    dismiss(session, app, player, orca, "with the score", before | {first})
+    wait_for("roded ended", lambda: app.proc.poll() is not None, timeout=10)
+    orca.wait_quiet()
+    spoken = orca.stop()
+    shown = "、".join(words)
+    check_spoken_in_order(spoken, [f"スタート。{shown}", f"{words[0]} {score}点、得点 {score}。次は {new_word}"],
+                          "roded")
+    check_spoken_somewhere(spoken, ["日本語入力がオフです", "がもうすぐ端", "ミス、", "残り 0",
+                                    "げ～む\u3000\u3000糸冬り～", "ゲーム終了", f"{score}点とった～",
+                                    tables.TYPING.row("Text1").caption],
+                           "roded")
+    return f"the tip, the start with {shown}, the match of {words[0]}, a row near the end, the misses, the end"
+
+
+# ---------------------------------------------------------------- dozi
+
+def play_dozi(session, program, orca):
+    app = App(session.desktop, program, "dozi")
+    player = Player(session.desktop)
+    window = app.window(tables.SWATTER.caption)
+    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    player.focus(tables.SWATTER.caption)
+    wait_for("the playfield focused", lambda: (focused(app, window) or match["Label4"]).name == "虫の場", timeout=5)
+    # Back to the playfield from スタート (Orca says what it is and its keys), and to スタート again.
+    player.key("Tab", "shift+Tab", "Tab")
+    wait_for("スタート focused", lambda: (focused(app, window) or match["Label4"]).name == "スタート", timeout=5)
+    player.key("space")
+    running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
+    playing = tables.SWATTER.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
+    wait_table(app, window, playing, "once all three targets have jumped", timeout=5)
+    # The bee's key swats it where it is.
+    player.key("3")
+    wait_for("the bee swatted", lambda: names_of(app, window, match, ["Label4"])[0] == "500", timeout=5)
+    wait_for("the game over", lambda: names_of(app, window, match, ["Label6"])[0] == "0", timeout=40)
+    best = names_of(app, window, match, ["Label4"])[0]
+    orca.wait_quiet()
+    spoken = orca.stop()
+    check_spoken_in_order(spoken, ["スタート、残り 30 秒", "蜂 500点", "残り 20 秒", "残り 10 秒", "残り 5 秒",
+                                   f"残り 0 秒、終了。得点 {best}、ハイスコア {best}"], "dozi")
+    check_spoken_somewhere(spoken, ["蝿", "蚊", "1 で蝿、2 で蚊、3 で蜂をたたく"], "dozi")
+    return f"the start, the targets, the bee swatted with 3, the time at 20, 10, 5 and 0, the end with {best}"
+
+
+# ---------------------------------------------------------------- dido
+
+def play_dido(session, program, orca):
+    app = App(session.desktop, program, "dido")
+    player = Player(session.desktop)
+    window = app.window(tables.ARROWS.caption)
+    match_none = wait_table(app, window, tables.ARROWS, "as it opens")["title"]
+    player.focus(tables.ARROWS.caption)
+    wait_for("the level box focused", lambda: (focused(app, window) or match_none).name == "Lv.", timeout=5)
+    player.key("ctrl+a", "0", "s")
+    playing = tables.ARROWS.with_rows(
+        Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
+        lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
+        nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+    match = wait_table(app, window, playing, "after 0 and S")
+
+    def row(name):
+        app.read(window)
+        return match[name].acc.get_name()
+    sequence = wait_for("four arrows", lambda: len(row("yajirusi")) == 4 and row("yajirusi"), timeout=8)
+    # The answer opens three seconds after the last arrow; until then an arrow key does nothing.
+    def first_arrow_taken():
+        player.key(ARROW_KEYS[sequence[0]])
+        return row("nyuryoku") == sequence[0]
+    wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
+    player.key(*(ARROW_KEYS[a] for a in sequence[1:]), delay_ms=400)
+    wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=5)
+    before = x_windows(session, app)
+    player.key("space")
+    dismiss(session, app, player, orca, "Next!", before)
+    wait_for("the level raised", lambda: row("lv") == "1", timeout=5)
+    orca.wait_quiet()
+    spoken = orca.stop()
+    typed = [f"{ARROW_WORDS[a]}、4 個中 {i + 1} 個目" for i, a in enumerate(sequence)]
+    check_spoken_in_order(spoken, ["レベル 0", *(ARROW_WORDS[a] for a in sequence), "入力どうぞ、4 個", *typed,
+                                   "Next!", "レベル 1"], "dido")
+    check_spoken_somewhere(spoken, ["レベルを入れて S で始める"], "dido")
+    return f"the level, the arrows {sequence}, the answer opening, each arrow typed, Next! and the next level"
+
+
+GAMES = {"Pelkora": play_pelkora, "roded": play_roded, "dozi": play_dozi, "dido": play_dido}
+
+
+def run(program, game):
+    with Session() as session:
+        orca = Orca(session.desktop)
+        orca.start()
+        told = GAMES[game](session, program, orca)
+    print(f"{game}: Orca said {told}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("game", choices=sorted(GAMES))
+    args = parser.parse_args()
+    if os.geteuid() == 0:
+        sys.exit(rerun_as_account(__file__, args.program, arguments=[args.game]))
+    run(args.program, args.game)
+
+
+if __name__ == "__main__":
+    run_check(main)

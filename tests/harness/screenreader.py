@@ -1,0 +1,120 @@
+# SPDX-License-Identifier: MIT
+"""The Orca screen reader on a private desktop, and what it said.
+
+Orca speaks through speech-dispatcher, which is pointed at ALSA's null device:
+nothing is heard and nothing waits for a sound card. Every utterance is read
+from Orca's debug log, where it writes each as a `SPEECH OUTPUT: '…'` line.
+Orca writes that log in blocks, so what it said is read once it has quit.
+
+Orca refuses to start while another Orca runs as the same user: a check that
+runs Orca runs as an account of its own (account.rerun_as_account).
+"""
+
+import re
+import shutil
+import time
+
+from account import write_new
+from checking import CheckFailed, wait_for
+
+# "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}"
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\{[^{}]*\})?$")
+
+# ALSA's null device for every program of the desktop: speech-dispatcher's
+# espeak-ng module plays into nothing, at once.
+ASOUNDRC = "pcm.!default { type null }\nctl.!default { type hw card 0 }\n"
+SPEECHD_CONF = """\
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "ja"
+LogLevel 2
+"""
+
+
+def missing():
+    """The programs a screen reader check needs that this machine lacks."""
+    return [p for p in ("orca", "speech-dispatcher") if shutil.which(p) is None]
+
+
+class Orca:
+    """Orca and its speech-dispatcher on a session's desktop (session.Desktop)."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.folder = desktop.scratch / "orca"
+        self.log_file = self.folder / "debug.out"
+        self.proc = None
+        self.speechd = None
+
+    def env(self):
+        # No dconf file and no system bus: settings live in memory for the run.
+        return self.desktop.env(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="0")
+
+    def start(self, timeout=30):
+        """Starts speech-dispatcher, then Orca, and waits until Orca has settled: a game
+        started earlier would have its first events queued behind Orca's own start."""
+        if missing():
+            raise CheckFailed(f"{', '.join(missing())} missing: scripts/setup.sh --for-tests installs them")
+        home = self.desktop.home
+        self.folder.mkdir(mode=0o700)
+        write_new(home / ".asoundrc", ASOUNDRC.encode())
+        config = home / ".config" / "speech-dispatcher"
+        config.mkdir(parents=True, mode=0o700)
+        write_new(config / "speechd.conf", SPEECHD_CONF.encode())
+        socket = self.desktop.runtime / "speech-dispatcher" / "speechd.sock"
+        # Started here rather than by Orca's client, so that it is ended with the run.
+        self.speechd = self.desktop.procs.start("speech-dispatcher", [
+            "speech-dispatcher", "--run-single", "--timeout", "0", "--communication-method", "unix_socket",
+            "--socket-path", str(socket)], self.env())
+        wait_for("speech-dispatcher's socket", lambda: socket.exists(), timeout=15)
+        prefs = self.folder / "prefs"
+        prefs.mkdir(mode=0o700)
+        self.log_file.unlink(missing_ok=True)
+        self.proc = self.desktop.procs.start("orca", ["orca", "--user-prefs", str(prefs), "--debug-file",
+                                                      str(self.log_file)], self.env())
+        wait_for("Orca on the accessibility bus", self._registered, timeout=timeout)
+        self.wait_quiet(timeout=timeout)
+
+    def _registered(self):
+        if self.proc.poll() is not None:
+            raise CheckFailed(f"Orca ended with status {self.proc.returncode}:\n{self.desktop.procs.log('orca')}")
+        return self.log_file.exists() and self.log_file.stat().st_size > 0
+
+    def wait_quiet(self, seconds=1.5, timeout=20):
+        """Until Orca's log has stopped growing for a while: it has taken in and
+        spoken what it was given."""
+        last = [None, time.monotonic()]
+
+        def quiet():
+            if self.proc.poll() is not None:
+                raise CheckFailed(f"Orca ended with status {self.proc.returncode}:\n"
+                                  f"{self.desktop.procs.log('orca')}")
+            size = self.log_file.stat().st_size if self.log_file.exists() else 0
+            if size != last[0]:
+                last[:] = [size, time.monotonic()]
+                return False
+            return time.monotonic() - last[1] >= seconds
+        wait_for("Orca done speaking", quiet, timeout=timeout, interval=0.2)
+
+    def stop(self):
+        """Ends Orca (its log is then complete) and speech-dispatcher; returns everything Orca said."""
+        if self.proc is not None:
+            self.desktop.procs.stop(self.proc, timeout=10)
+            self.proc = None
+        if self.speechd is not None:
+            self.desktop.procs.stop(self.speechd)
+            self.speechd = None
+        return self.spoken()
+
+    def spoken(self):
+        """The utterances in Orca's log so far, in order."""
+        if not self.log_file.exists():
+            return []
+        found = []
+        for line in self.log_file.read_text(errors="replace").splitlines():
+            m = SPEECH_LINE.search(line)
+            if m:
+                found.append(m.group(1))
+        return found
