@@ -141,9 +141,17 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
                 idleServers.push_back(std::make_unique<Xvfb>(s.log("xvfb-idle-" + what)));
                 display = idleServers.back()->display();
                 // Minimised as a player minimises: the window manager is asked and unmaps the window.
-                if (state.minimised)
+                // It must manage the screen before the window opens: a window it adopts later
+                // never learns its frame, and the program waits for one.
+                if (state.minimised) {
                     windowManagers.push_back(std::make_unique<Child>(Child::spawn(
                         {"/usr/bin/openbox", "--sm-disable"}, s.env(p, display), s.log("openbox-" + what))));
+                    Child::spawn(
+                        {"/bin/sh", "-c",
+                         "until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; do sleep 0.1; done"},
+                        s.env(p, display), s.log("openbox-wait-" + what))
+                        .wait(10000);
+                }
             }
             idle.push_back({program == "bare" ? "Qt alone" : program, state.label, p.label, state.wakeLimit});
             idleChildren.push_back(std::make_unique<Child>(
