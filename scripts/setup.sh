@@ -7,7 +7,7 @@
 #   scripts/setup.sh [--for-tests] [--quiet] [cmake targets...]
 # GAMES_BUILD_DIR and GAMES_BUILD_TYPE (Debug unless set) choose the build tree
 # and how a new one is configured: ./play uses a Release tree of its own.
-# --quiet (./play's) keeps CMake's and make's output in the build tree's
+# --quiet (./play's) keeps apt's, CMake's and make's output in the build tree's
 # setup.log: a build that has work to do says so in one line and shows its
 # progress on one line of a terminal; one with nothing to do prints nothing; a
 # failure prints the whole log.
@@ -87,6 +87,29 @@ fi
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
+# In quiet mode apt's, CMake's and make's output goes to the log, shown whole
+# when a step fails.
+log="$build/setup.log"
+if ((quiet)) && [[ -f "$log" ]]; then : >"$log"; fi
+announced=0
+announce() {
+  ((quiet && !announced)) || return 0
+  announced=1
+  echo "$1"
+}
+run_logged() {
+  if ((!quiet)); then
+    if [[ "$1" == cmake ]]; then "$@" >/dev/null; else "$@"; fi
+    return
+  fi
+  mkdir -p "$build"
+  "$@" >>"$log" 2>&1 && return 0
+  local status=$?
+  echo "error: '$*' failed; the whole log ($log):" >&2
+  cat "$log" >&2
+  exit $status
+}
+
 # roded is played through a Japanese input method: any engine for fcitx,
 # fcitx5 or ibus will do.
 ime_engines=(mozc anthy skk kkc)
@@ -136,8 +159,8 @@ if ((use_apt)); then
     for p in "${missing[@]}"; do echo "  $p — ${why[$p]:-needed}"; done
     # sudo starts apt-get with a clean environment: the setting goes on its command line.
     apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-    "${apt[@]}" update -qq
-    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    run_logged "${apt[@]}" update -qq
+    run_logged "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
   fi
 else
   # No apt-get: find each piece, say which are missing, install nothing.
@@ -210,27 +233,6 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
     rm -rf "$build"
   fi
 fi
-# In quiet mode CMake's and make's output goes to the log, shown whole when a
-# step fails.
-log="$build/setup.log"
-announced=0
-announce() {
-  ((quiet && !announced)) || return 0
-  announced=1
-  echo "$1"
-}
-run_logged() {
-  if ((!quiet)); then
-    "$@" >/dev/null
-    return
-  fi
-  mkdir -p "$build"
-  "$@" >>"$log" 2>&1 && return 0
-  local status=$?
-  echo "error: the build failed; its whole log ($log):" >&2
-  cat "$log" >&2
-  exit $status
-}
 # The build itself, in quiet mode: the line that says what happens comes with
 # the first file that is compiled or linked, the percentage make reaches on one
 # terminal line after it.
@@ -263,7 +265,6 @@ build_logged() {
 }
 what="Building the games: about 15 s on a fast machine the first time, a few minutes on a slow one"
 [[ -f "$build/CMakeCache.txt" ]] && what="Building what changed since the last start"
-[[ -f "$build/CMakeCache.txt" ]] || rm -f "$log"
 
 # Release trees (./play's and the package's) are built with the flags Debian
 # builds its own packages with, where dpkg-buildflags is there: fortified calls,
