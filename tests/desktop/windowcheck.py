@@ -139,7 +139,12 @@ def compare(window, table: Table):
     problems = []
     if window.name != table.caption:
         problems.append(f"window caption {window.name!r}, table {table.caption!r}")
-    match = Match(window, table)
+    try:
+        match = Match(window, table)
+    except CheckFailed as failed:
+        # A reading taken while the window's children changed (an announcement box
+        # shown anew) can miss the client area: read again rather than fail.
+        return problems + [str(failed)], None
     problems += match.problems
     client = match.client.screen[2:]
     if client != twips_rect(0, 0, *table.client)[2:]:
