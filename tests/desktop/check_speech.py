@@ -27,6 +27,10 @@ from screenreader import Orca  # noqa: E402
 from session import Session  # noqa: E402
 from windowcheck import names_of, wait_table  # noqa: E402
 
+# Every key goes to Orca before it reaches the program, and Orca answers it after
+# what it is busy with: on a busy machine a key's effect can take seconds.
+KEY_TIMEOUT = 20
+
 ARROW_WORDS = {"↑": "上", "↓": "下", "→": "右", "←": "左"}
 ARROW_KEYS = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
 
@@ -34,9 +38,7 @@ ARROW_KEYS = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
 def utterance(line):
     """What Orca said, without the role it names first for a notification (Qt before 6.8)
     and the full stop it ends a phrase with."""
-    for role in ("notification ",):
-        if line.startswith(role):
-            line = line[len(role):]
+    line = line.removeprefix("notification ")
     return line[:-1] if line.endswith(".") else line
 
 
@@ -89,10 +91,10 @@ def paste(session, player, text, what, until):
                                session.desktop.env())
     try:
         wait_for("the clipboard holding the text", lambda: session.desktop.run(
-            ["xclip", "-o", "-selection", "clipboard"], may_fail=True) == text, timeout=5)
+            ["xclip", "-o", "-selection", "clipboard"], may_fail=True) == text, timeout=KEY_TIMEOUT)
         player.key("ctrl+v")
         # The clipboard's owner stays until the program has the text.
-        wait_for(what, until, timeout=10)
+        wait_for(what, until, timeout=KEY_TIMEOUT)
     finally:
         session.procs.stop(clip)
 
@@ -102,16 +104,16 @@ def x_windows(session, app):
                                    may_fail=True).split())
 
 
-def dismiss(session, app, player, orca, what, before, timeout=10):
+def dismiss(session, app, player, orca, what, before, timeout=KEY_TIMEOUT):
     """Presses OK of the message box that comes up, from the keyboard, once Orca has
     said it; returns its X window. The box is the program's window not among before."""
     wait_for(f"the message box {what}", lambda: message_box(app), timeout=timeout)
     box = next(iter(wait_for(f"the X window of the message box {what}",
-                             lambda: x_windows(session, app) - before, timeout=5)))
+                             lambda: x_windows(session, app) - before, timeout=KEY_TIMEOUT)))
     orca.wait_quiet()
     player.focus_window(box)
     player.key("Return")
-    wait_for(f"the message box {what} closed", lambda: box not in x_windows(session, app), timeout=10)
+    wait_for(f"the message box {what} closed", lambda: box not in x_windows(session, app), timeout=KEY_TIMEOUT)
     return box
 
 
@@ -123,9 +125,9 @@ def play_pelkora(session, program, orca):
     window = app.window(tables.SLOT.caption)
     match = wait_table(app, window, tables.SLOT, "as it opens")
     player.focus(tables.SLOT.caption)
-    wait_for("スタート focused", lambda: (focused(app, window) or match["Label1"]).name == "スタート", timeout=5)
+    wait_for("スタート focused", lambda: (focused(app, window) or match["Label1"]).name == "スタート", timeout=KEY_TIMEOUT)
     player.key("Return")
-    wait_for("the money after スタート", lambda: names_of(app, window, match, ["Label4"])[0] == "95", timeout=5)
+    wait_for("the money after スタート", lambda: names_of(app, window, match, ["Label4"])[0] == "95", timeout=KEY_TIMEOUT)
     digits = []
     for stop in ("Command1", "Command2", "Command3"):
         # Each 停 is reached with Shift+Tab and pressed with Space.
@@ -137,7 +139,7 @@ def play_pelkora(session, program, orca):
         player.key("space")
         reel = {"Command1": "Label1", "Command2": "Label2", "Command3": "Label3"}[stop]
         wait_for(f"{stop} taken", lambda: not app.read(window) or not match[stop].acc.get_state_set().contains(
-            Atspi.StateType.SHOWING), timeout=5)
+            Atspi.StateType.SHOWING), timeout=KEY_TIMEOUT)
         digits.append(names_of(app, window, match, [reel])[0])
     paid = names_of(app, window, match, ["Label5"])[0]
     menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
@@ -167,10 +169,10 @@ def play_roded(session, program, orca):
     # To the playfield and back to the box: Orca says what each is.
     player.key("Tab", "shift+Tab")
     wait_for("the box focused again", lambda: (focused(app, window) or match["Label3"]).name ==
-             tables.TYPING.row("Text1").caption, timeout=5)
+             tables.TYPING.row("Text1").caption, timeout=KEY_TIMEOUT)
     # Romaji with no input method brings the tip, which is said.
     player.type("suta-to")
-    wait_for("suta-to in the box", lambda: app.read(window) and match["Text1"].text == "suta-to", timeout=5)
+    wait_for("suta-to in the box", lambda: app.read(window) and match["Text1"].text == "suta-to", timeout=KEY_TIMEOUT)
     player.key("ctrl+a", "BackSpace")
     paste(session, player, "スタート", "the start", lambda: names_of(app, window, match, ["hp"])[0] == "★" * 6)
     playing = wait_table(app, window, tables.TYPING_PLAYING, "after スタート", timeout=10)
@@ -205,17 +207,17 @@ def play_dozi(session, program, orca):
     window = app.window(tables.SWATTER.caption)
     match = wait_table(app, window, tables.SWATTER, "as it opens")
     player.focus(tables.SWATTER.caption)
-    wait_for("the playfield focused", lambda: (focused(app, window) or match["Label4"]).name == "虫の場", timeout=5)
+    wait_for("the playfield focused", lambda: (focused(app, window) or match["Label4"]).name == "虫の場", timeout=KEY_TIMEOUT)
     # Back to the playfield from スタート (Orca says what it is and its keys), and to スタート again.
     player.key("Tab", "shift+Tab", "Tab")
-    wait_for("スタート focused", lambda: (focused(app, window) or match["Label4"]).name == "スタート", timeout=5)
+    wait_for("スタート focused", lambda: (focused(app, window) or match["Label4"]).name == "スタート", timeout=KEY_TIMEOUT)
     player.key("space")
     running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
     playing = tables.SWATTER.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
-    wait_table(app, window, playing, "once all three targets have jumped", timeout=5)
+    wait_table(app, window, playing, "once all three targets have jumped", timeout=KEY_TIMEOUT)
     # The bee's key swats it where it is.
     player.key("3")
-    wait_for("the bee swatted", lambda: names_of(app, window, match, ["Label4"])[0] == "500", timeout=5)
+    wait_for("the bee swatted", lambda: names_of(app, window, match, ["Label4"])[0] == "500", timeout=KEY_TIMEOUT)
     wait_for("the game over", lambda: names_of(app, window, match, ["Label6"])[0] == "0", timeout=40)
     best = names_of(app, window, match, ["Label4"])[0]
     orca.wait_quiet()
@@ -234,7 +236,7 @@ def play_dido(session, program, orca):
     window = app.window(tables.ARROWS.caption)
     match_none = wait_table(app, window, tables.ARROWS, "as it opens")["title"]
     player.focus(tables.ARROWS.caption)
-    wait_for("the level box focused", lambda: (focused(app, window) or match_none).name == "Lv.", timeout=5)
+    wait_for("the level box focused", lambda: (focused(app, window) or match_none).name == "Lv.", timeout=KEY_TIMEOUT)
     player.key("ctrl+a", "0", "s")
     playing = tables.ARROWS.with_rows(
         Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
@@ -245,18 +247,18 @@ def play_dido(session, program, orca):
     def row(name):
         app.read(window)
         return match[name].acc.get_name()
-    sequence = wait_for("four arrows", lambda: len(row("yajirusi")) == 4 and row("yajirusi"), timeout=8)
+    sequence = wait_for("four arrows", lambda: len(row("yajirusi")) == 4 and row("yajirusi"), timeout=KEY_TIMEOUT)
     # The answer opens three seconds after the last arrow; until then an arrow key does nothing.
     def first_arrow_taken():
         player.key(ARROW_KEYS[sequence[0]])
         return row("nyuryoku") == sequence[0]
-    wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
+    wait_for("the answer row taking arrows", first_arrow_taken, timeout=KEY_TIMEOUT, interval=0.3)
     player.key(*(ARROW_KEYS[a] for a in sequence[1:]), delay_ms=400)
-    wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=5)
+    wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=KEY_TIMEOUT)
     before = x_windows(session, app)
     player.key("space")
     dismiss(session, app, player, orca, "Next!", before)
-    wait_for("the level raised", lambda: row("lv") == "1", timeout=5)
+    wait_for("the level raised", lambda: row("lv") == "1", timeout=KEY_TIMEOUT)
     orca.wait_quiet()
     spoken = orca.stop()
     typed = [f"{ARROW_WORDS[a]}、4 個中 {i + 1} 個目" for i, a in enumerate(sequence)]

@@ -14,11 +14,12 @@ import re
 import shutil
 import time
 
-from account import write_new
+from account import NSS_WRAPPER_VARS, write_new
 from checking import CheckFailed, wait_for
 
-# "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}"
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\{[^{}]*\})?$")
+# Orca 43: "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}";
+# Orca 48: "... SPEECH OUTPUT: '所持金 100' {'rate': 50, 'family': {...}}" (the voice after a space).
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\s*\{.*\})?\s*$")
 
 # ALSA's null device for every program of the desktop: speech-dispatcher's
 # espeak-ng module plays into nothing, at once.
@@ -64,10 +65,14 @@ class Orca:
         config.mkdir(parents=True, mode=0o700)
         write_new(config / "speechd.conf", SPEECHD_CONF.encode())
         socket = self.desktop.runtime / "speech-dispatcher" / "speechd.sock"
-        # Started here rather than by Orca's client, so that it is ended with the run.
+        # Started here rather than by Orca's client, so that it is ended with the run;
+        # without the account's libnss_wrapper, which its output modules need not know.
+        env = self.env()
+        for key in NSS_WRAPPER_VARS:
+            env.pop(key, None)
         self.speechd = self.desktop.procs.start("speech-dispatcher", [
             "speech-dispatcher", "--run-single", "--timeout", "0", "--communication-method", "unix_socket",
-            "--socket-path", str(socket)], self.env())
+            "--socket-path", str(socket)], env)
         wait_for("speech-dispatcher's socket", lambda: socket.exists(), timeout=15)
         prefs = self.folder / "prefs"
         prefs.mkdir(mode=0o700)
