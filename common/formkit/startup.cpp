@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
@@ -101,6 +102,20 @@ void endIfNoThread(const QString& text)
     if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
         line += QStringLiteral("; the address space is limited to %1 KiB (ulimit -v)").arg(space.rlim_cur / 1024);
     std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Where memory runs out (a small ulimit -v), an allocation would throw into Qt,
+// which cannot carry on from there and aborts: say it in one line and end.
+void endOutOfMemory()
+{
+    std::fputs(threadWatch->programName.toLocal8Bit().append(": cannot go on: out of memory").constData(), stderr);
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        std::fprintf(stderr, "; the address space is limited to %llu KiB (ulimit -v)",
+                     static_cast<unsigned long long>(space.rlim_cur / 1024));
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -209,6 +224,7 @@ void endWhenNoThreadCanBeMade(const QString& programName)
         return;
     threadWatch = new ThreadWatch{programName, nullptr};  // for the program's life
     threadWatch->previous = qInstallMessageHandler(passOnOrEnd);
+    std::set_new_handler(endOutOfMemory);
 }
 
 namespace {

@@ -43,7 +43,8 @@ QString undrawableScreen();
 /// From now on, should Qt fail to make a thread (its D-Bus connection, the
 /// accessibility bridge, the sound), the program prints one line that says so, with
 /// the address-space limit where there is one, and ends with status 1 at once:
-/// whatever waited on that thread would otherwise wait for ever.
+/// whatever waited on that thread would otherwise wait for ever. Memory that
+/// runs out for a C++ allocation ends it alike, instead of an abort inside Qt.
 void endWhenNoThreadCanBeMade(const QString& programName);
 
 

@@ -4,13 +4,15 @@
     startup.py display PROGRAM   no display to reach: X, Wayland, none set
     startup.py fonts PROGRAM     no font, Latin fonts only, a Japanese font
     startup.py depth PROGRAM     an X screen of 8 bits, which Qt cannot draw on
-    startup.py threads PROGRAM   an address space too small for the threads Qt makes
+    startup.py address PROGRAM   an address space too small for the threads Qt makes
+    startup.py threads PROGRAM   no thread can be made at all (as an account of the check's own)
 
 Without a display the program must end at once with status 1 (no abort, so no
 core) and one line on stderr that names the display it could not reach; on a
-screen of 8 bits the same, with one line that names the depth. Under a small
-address-space limit (ulimit -v) it must end within seconds with one line and
-status 1, never wait for ever without a window. Without
+screen of 8 bits the same, with one line that names the depth. Where no thread
+can be made, one line and status 1 at once; under a small address-space limit
+(ulimit -v) it must end within seconds, never wait for ever without a window, and
+where it ends by its own hand, with one line that names the limit. Without
 a font for Japanese text it must say so once, on stderr and in a message box that
 names the packages to install, and then play on: the box dismissed, the window
 stays, and closing it ends the program with status 0. The fonts are given through
@@ -30,7 +32,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from checking import CheckFailed, wait_for  # noqa: E402
+from account import rerun_as_account  # noqa: E402
+from checking import CheckFailed, check, wait_for  # noqa: E402
 from session import Session  # noqa: E402
 from xwindows import Game, sanitizer_options  # noqa: E402
 
@@ -104,15 +107,48 @@ def check_depth(program, scratch):
 SMALL_ADDRESS_SPACE_KIB = 100000
 
 
-def check_threads(program, scratch):
+def check_address_space(program, scratch):
+    """Under a small ulimit -v the program ends within seconds, never waits for ever.
+    With Qt 6.4 it is the first thread that cannot be made (one line, status 1); with
+    Qt 6.8 the libraries' own allocations fail first, and where one of C++'s does the
+    program says so in one line; a C library may crash on its failed allocation."""
     def limit():
         limit_bytes = SMALL_ADDRESS_SPACE_KIB * 1024
         resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+    what = f"an address space of {SMALL_ADDRESS_SPACE_KIB} KiB"
     with Session(prefix="games-startup-") as session:
         # With the buses a desktop has: the accessibility bridge and D-Bus want their threads.
         env = session.desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        expect_one_line_and_status_1(f"an address space of {SMALL_ADDRESS_SPACE_KIB} KiB", [program], env, scratch,
-                                     f"limited to {SMALL_ADDRESS_SPACE_KIB} KiB", preexec_fn=limit)
+        started = time.monotonic()
+        try:
+            result = subprocess.run([program], env=env, cwd=scratch, stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=20, preexec_fn=limit)
+        except subprocess.TimeoutExpired as expired:
+            raise CheckFailed(f"{what}: still running after 20 s:\n"
+                              + (expired.stderr or b"").decode(errors="replace")) from None
+        lines = result.stderr.decode(errors="replace").splitlines()
+        check(result.returncode != 0, f"{what}: status 0")
+        if result.returncode > 0:
+            name = os.path.basename(program)
+            check(result.returncode == 1 and len(lines) == 1 and lines[0].startswith(f"{name}: ")
+                  and f"limited to {SMALL_ADDRESS_SPACE_KIB} KiB" in lines[0],
+                  f"{what}: status {result.returncode} and not one line naming the limit:\n" + "\n".join(lines))
+        print(f"{what}: status {result.returncode} after {time.monotonic() - started:.2f} s: {' | '.join(lines)}")
+
+
+def check_threads(program, scratch):
+    """No thread can be made: the program ends at once with one line and status 1.
+    Run as an account of the check's own: root's processes know no limit on threads."""
+    if os.geteuid() == 0:
+        sys.exit(rerun_as_account(__file__, program, arguments=["threads-as-account"]))
+
+    def no_more_threads():
+        # The account's Xvfb and buses count already: the program can start none.
+        resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
+    with Session(prefix="games-startup-") as session:
+        env = session.desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        expect_one_line_and_status_1("no thread to be made", [program], env, scratch, "no thread can be made",
+                                     preexec_fn=no_more_threads)
 
 
 def fontconfig_file(scratch, label, font_files):
@@ -196,10 +232,14 @@ def check_font_case(game, what, tells):
     print(f"{what}: {'told once, then played on' if tells else 'nothing said'}")
 
 
-CHECKS = {"display": check_display, "fonts": check_fonts, "depth": check_depth, "threads": check_threads}
+CHECKS = {"display": check_display, "fonts": check_fonts, "depth": check_depth, "address": check_address_space,
+          "threads": check_threads}
 
 
 def main():
+    # Run again as the account (check_threads): the program first, then the check.
+    if len(sys.argv) == 3 and sys.argv[2] == "threads-as-account":
+        sys.argv[1:] = ["threads", sys.argv[1]]
     if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
         sys.exit(f"usage: startup.py {{{','.join(CHECKS)}}} PROGRAM")
     with tempfile.TemporaryDirectory(prefix="games-startup-") as scratch:
