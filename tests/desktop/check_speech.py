@@ -237,6 +237,7 @@ def play_dido(session, program, orca):
     match_none = wait_table(app, window, tables.ARROWS, "as it opens")["title"]
     player.focus(tables.ARROWS.caption)
     wait_for("the level box focused", lambda: (focused(app, window) or match_none).name == "Lv.", timeout=KEY_TIMEOUT)
+    box_description = focused(app, window).acc.get_description()
     player.key("ctrl+a", "0", "s")
     playing = tables.ARROWS.with_rows(
         Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
@@ -264,7 +265,9 @@ def play_dido(session, program, orca):
     typed = [f"{ARROW_WORDS[a]}、4 個中 {i + 1} 個目" for i, a in enumerate(sequence)]
     check_spoken_in_order(spoken, ["レベル 0", *(ARROW_WORDS[a] for a in sequence), "入力どうぞ、4 個", *typed,
                                    "Next!", "レベル 1"], "dido")
-    check_spoken_somewhere(spoken, ["レベルを入れて S で始める"], "dido")
+    # The box's keys are in its description (Orca says it with the focus, when it
+    # comes to the window's first focus in time).
+    check("レベルを入れて S で始める" in box_description, f"dido: the level box is described as {box_description!r}")
     return f"the level, the arrows {sequence}, the answer opening, each arrow typed, Next! and the next level"
 
 

@@ -12,9 +12,10 @@ runs Orca runs as an account of its own (account.rerun_as_account).
 
 import re
 import shutil
+import sys
 import time
 
-from account import NSS_WRAPPER_VARS, write_new
+from account import write_new
 from checking import CheckFailed, wait_for
 
 # Orca 43: "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}";
@@ -65,15 +66,23 @@ class Orca:
         config.mkdir(parents=True, mode=0o700)
         write_new(config / "speechd.conf", SPEECHD_CONF.encode())
         socket = self.desktop.runtime / "speech-dispatcher" / "speechd.sock"
-        # Started here rather than by Orca's client, so that it is ended with the run;
-        # without the account's libnss_wrapper, which its output modules need not know.
+        # Started here rather than by Orca's client, so that it is ended with the run.
         env = self.env()
-        for key in NSS_WRAPPER_VARS:
-            env.pop(key, None)
         self.speechd = self.desktop.procs.start("speech-dispatcher", [
             "speech-dispatcher", "--run-single", "--timeout", "0", "--communication-method", "unix_socket",
             "--socket-path", str(socket)], env)
-        wait_for("speech-dispatcher's socket", lambda: socket.exists(), timeout=15)
+        try:
+            wait_for("speech-dispatcher's socket", lambda: socket.exists(), timeout=15)
+        except CheckFailed:
+            # speech-dispatcher 0.12 (Debian 13) was seen to lose its output modules on a
+            # machine without a sound card and never take a client. Orca then runs without
+            # a speech server, and still logs every utterance: its client must not start
+            # another speech-dispatcher meanwhile.
+            self.desktop.procs.stop(self.speechd)
+            self.speechd = None
+            with open(config / "speechd.conf", "a", encoding="utf-8") as conf:
+                conf.write("DisableAutoSpawn\n")
+            print("speech-dispatcher took no client: Orca runs without a speech server", file=sys.stderr)
         prefs = self.folder / "prefs"
         prefs.mkdir(mode=0o700)
         self.log_file.unlink(missing_ok=True)
