@@ -62,14 +62,11 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text,
     }
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
-        // A screen reader reads an alert's description after its text. Orca 48 reads a
-        // Qt 6.8 box by its title and description alone, not by its text: there the
-        // description says the text too.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    const QString spoken = meaning.isEmpty() ? text : text + QStringLiteral("、") + meaning;
-#else
-    const QString& spoken = meaning;
-#endif
+    // A screen reader reads an alert's description after its text. Orca 48 reads a
+    // Qt 6.8 box by its title and description alone, not by its text: there the
+    // description says the text too.
+    constexpr bool textUnread = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+    const QString spoken = !textUnread ? meaning : meaning.isEmpty() ? text : text + QStringLiteral("、") + meaning;
     if (!spoken.isEmpty())
         box->setAccessibleDescription(spoken);
     return box;
