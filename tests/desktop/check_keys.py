@@ -159,10 +159,7 @@ def check_dido(session, program):
     player.focus(tables.ARROWS.caption)
     await_focus(app, window, ROLES[tables.TEXT], tables.ARROWS.row("Text1").caption, "the window opened")
     player.key("ctrl+a", "0", "s")
-    playing = tables.ARROWS.with_rows(
-        Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
-        lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
-        nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+    playing = tables.ARROWS_LEVEL0
     match = wait_table(app, window, playing, "after 0 and S")
 
     def row(name):

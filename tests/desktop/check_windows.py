@@ -230,10 +230,7 @@ def check_dido(session, program, env):
     player.key("ctrl+a", "0")
     wait_table(app, window, tables.ARROWS.with_rows(Text1={"text": "0"}), "with level 0 typed")
     player.key("s")
-    playing = tables.ARROWS.with_rows(
-        Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
-        lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
-        nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+    playing = tables.ARROWS_LEVEL0
     match = wait_table(app, window, playing, "after S")
 
     # Level 0: four arrows, one a second.

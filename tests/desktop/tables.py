@@ -100,3 +100,9 @@ ARROWS = Table(
         Row("nyuryoku", LABEL, "", (120, 4200, 9855, 615), hidden=True, font=(26.25, True, False)),
         Row("yajirusi", LABEL, "", (120, 2040, 9735, 615), hidden=True, font=(24, False, False)),
     ))
+
+# Level 0 started: the title screen gone, the level, the arrow row and the answer row shown.
+ARROWS_LEVEL0 = ARROWS.with_rows(
+    Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
+    lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
+    nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
