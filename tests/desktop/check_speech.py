@@ -166,10 +166,13 @@ def play_roded(session, program, orca):
     window = app.window(tables.TYPING.caption)
     match = wait_table(app, window, tables.TYPING, "as it opens")
     player.focus(tables.TYPING.caption)
-    # To the playfield and back to the box: Orca says what each is.
-    player.key("Tab", "shift+Tab")
-    wait_for("the box focused again", lambda: (focused(app, window) or match["Label3"]).name ==
-             tables.TYPING.row("Text1").caption, timeout=KEY_TIMEOUT)
+    # To the playfield and back to the box: Orca says what each is. One key at a time,
+    # each once its focus has moved: a reader busy with the first may pass over a
+    # focus that has already moved on.
+    for key, row in (("Tab", "Picture1"), ("shift+Tab", "Text1")):
+        player.key(key)
+        wait_for(f"the focus on {row} after {key}", lambda: (focused(app, window) or match["Label3"]).name ==
+                 tables.TYPING.row(row).caption, timeout=KEY_TIMEOUT)
     # Romaji with no input method brings the tip, which is said.
     player.type("suta-to")
     wait_for("suta-to in the box", lambda: app.read(window) and match["Text1"].text == "suta-to", timeout=KEY_TIMEOUT)
@@ -181,7 +184,9 @@ def play_roded(session, program, orca):
     paste(session, player, words[0], "the match scored",
           lambda: names_of(app, window, playing, ["Label3"])[0] != "0")
     score = names_of(app, window, playing, ["Label3"])[0]
-    new_word = names_of(app, window, playing, [tables.ROWS[0]])[0]
+    # Every row that showed the word matched it, each with a new word.
+    matched = [row for row, word in zip(tables.ROWS, words) if word == words[0]]
+    new_words = "、".join(names_of(app, window, playing, matched))
     # Then the rows run out: a row near the end, six misses, the two closing boxes.
     before = x_windows(session, app)
     first = dismiss(session, app, player, orca, "げ～む　　糸冬り～", before, timeout=90)
@@ -190,7 +195,7 @@ def play_roded(session, program, orca):
     orca.wait_quiet()
     spoken = orca.stop()
     shown = "、".join(words)
-    check_spoken_in_order(spoken, [f"スタート。{shown}", f"{words[0]} {score}点、得点 {score}。次は {new_word}"],
+    check_spoken_in_order(spoken, [f"スタート。{shown}", f"{words[0]} {score}点、得点 {score}。次は {new_words}"],
                           "roded")
     check_spoken_somewhere(spoken, ["日本語入力がオフです", "がもうすぐ端", "ミス、", "残り 0",
                                     "げ～む\u3000\u3000糸冬り～", "ゲーム終了", f"{score}点とった～",
