@@ -85,48 +85,22 @@ starts_offscreen "$scratch" "$root/usr/games" "$@" || failed=1
 answers_options "$scratch" "$root/usr/games" "$version" "$@" || failed=1
 
 # On X11 each window carries the class its menu entry names and the game's icon.
-# -displayfd can name a display another server already serves: the server takes
-# only this run's cookie, and the display is ours once a client with that cookie
-# gets in and one with another cookie is refused.
-cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
-ours="$(cookie)"
-export XAUTHORITY="$scratch/Xauthority"
-xauth -q -f "$XAUTHORITY" add :0 . "$ours" 2>/dev/null
-display=""
-for attempt in 1 2 3; do
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb-$attempt.log" 2>&1 &
-  xvfb=$!
-  started+=($xvfb)
-  read -r -t 10 number <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb-$attempt.log"; exit 1; }
-  exec {fd}<&-
-  xauth -q -f "$XAUTHORITY" add ":$number" . "$ours"
-  rm -f "$scratch/wrong-Xauthority"
-  xauth -q -f "$scratch/wrong-Xauthority" add ":$number" . "$(cookie)" 2>/dev/null
-  if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 &&
-     ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong-Xauthority" xdpyinfo >/dev/null 2>&1; then
-    display="$number"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-  reap "$xvfb" || true
-done
-[[ -n "$display" ]] || { echo "FAIL: Xvfb was given displays that other servers serve, 3 times"; exit 1; }
+start_private_x "$scratch"
 for name in "$@"; do
   desktop="$root/usr/share/applications/$id_prefix.${name,,}.desktop"
   wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
-  QT_QPA_PLATFORM=xcb DISPLAY=":$display" XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb DISPLAY="$private_display" XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
   app=$!
   started+=($app)
-  window="$(DISPLAY=":$display" timeout 10 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)"
+  window="$(DISPLAY="$private_display" timeout 10 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)"
   if [[ -z "$window" ]]; then
     fail "$name showed no window on X11"
     sed 's/^/    /' "$scratch/$name.x11.log"
   else
-    class="$(DISPLAY=":$display" xprop -id "$window" WM_CLASS)"
+    class="$(DISPLAY="$private_display" xprop -id "$window" WM_CLASS)"
     [[ "$class" == *", \"$wm_class\"" ]] || fail "$name: window class $class, its menu entry says StartupWMClass=$wm_class"
     # xprop draws each icon of the window, headed by its size.
-    icons="$(DISPLAY=":$display" xprop -len 1000000 -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } | tr '\n' ' ')"
+    icons="$(DISPLAY="$private_display" xprop -len 1000000 -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } | tr '\n' ' ')"
     [[ "$icons" == "Icon (48 x 48) Icon (256 x 256) " ]] || fail "$name: its window icons are '$icons', not the game's 48 and 256 px icons"
   fi
   kill "$app" 2>/dev/null || true

@@ -40,36 +40,14 @@ for name in "$@"; do
   done
 done
 
-# Each program's window on a private X server (the cookie as check-package.sh
-# uses it: the server must take this run's cookie and refuse another).
-cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
-ours="$(cookie)"
-export XAUTHORITY="$scratch/Xauthority"
-xauth -q -f "$XAUTHORITY" add :0 . "$ours" 2>/dev/null
-display=""
-for attempt in 1 2 3; do
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-  xvfb=$!
-  started+=($xvfb)
-  read -r -t 10 number <&"$fd" || { cat "$scratch/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-  exec {fd}<&-
-  xauth -q -f "$XAUTHORITY" add ":$number" . "$ours"
-  xauth -q -f "$scratch/wrong" add ":$number" . "$(cookie)" 2>/dev/null
-  if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 && ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong" xdpyinfo >/dev/null 2>&1; then
-    display=":$number"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-  reap "$xvfb" || true
-done
-[[ -n "$display" ]] || { echo "FAIL: Xvfb was given displays that other servers serve, 3 times"; exit 1; }
+# Each program's window on a private X server.
+start_private_x "$scratch"
 mkdir -m 700 "$scratch/runtime"
 for name in "$@"; do
-  DISPLAY="$display" XDG_RUNTIME_DIR="$scratch/runtime" "/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
+  DISPLAY="$private_display" XDG_RUNTIME_DIR="$scratch/runtime" "/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
   app=$!
   started+=($app)
-  if DISPLAY="$display" timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
+  if DISPLAY="$private_display" timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
     echo "$name showed its window"
   else
     fail "$name showed no window:"

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Checks on installed programs, shared by check-install.sh and check-package.sh.
+# Checks on installed programs, shared by check-install.sh, check-package.sh and
+# install-run-remove.sh.
 # Sourced by a script under "set -euo pipefail"; each function is given all it
 # reads (folders, names) as arguments and reads none of its caller's variables.
 
@@ -20,6 +21,41 @@ reap() {
   for p in "${started[@]}"; do [[ "$p" == "$pid" ]] || kept+=("$p"); done
   started=("${kept[@]}")
   return $status
+}
+
+# start_private_x SCRATCH: a private Xvfb taking only this run's cookie, which it
+# writes to SCRATCH/Xauthority and exports as XAUTHORITY; sets private_display
+# (":N"). -displayfd can name a display another server already serves: the
+# display is ours once a client with our cookie gets in and one with another
+# cookie is refused. Three tries, then the check fails.
+private_display=""
+start_private_x() {
+  local scratch="$1" ours attempt fd number xvfb
+  cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
+  ours="$(cookie)"
+  export XAUTHORITY="$scratch/Xauthority"
+  xauth -q -f "$XAUTHORITY" add :0 . "$ours" 2>/dev/null
+  private_display=""
+  for attempt in 1 2 3; do
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb-$attempt.log" 2>&1 &
+    xvfb=$!
+    started+=($xvfb)
+    read -r -t 10 number <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb-$attempt.log"; exit 1; }
+    exec {fd}<&-
+    xauth -q -f "$XAUTHORITY" add ":$number" . "$ours"
+    rm -f "$scratch/wrong-Xauthority"
+    xauth -q -f "$scratch/wrong-Xauthority" add ":$number" . "$(cookie)" 2>/dev/null
+    if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 &&
+       ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong-Xauthority" xdpyinfo >/dev/null 2>&1; then
+      private_display=":$number"
+      return
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    reap "$xvfb" || true
+  done
+  echo "FAIL: Xvfb was given displays that other servers serve, 3 times"
+  exit 1
 }
 
 # expected_files PREFIX BINDIR ID_PREFIX NAME...: the files an install of the
