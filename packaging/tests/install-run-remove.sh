@@ -56,8 +56,7 @@ for name in "$@"; do
   kill "$app" 2>/dev/null || true
   reap "$app" || true
 done
-kill "$xvfb" 2>/dev/null || true
-reap "$xvfb" || true
+stop_private_x
 
 "${apt[@]}" purge japanese-desktop-games >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "apt could not remove the package"; }
 "${apt[@]}" -o APT::AutoRemove::SuggestsImportant=false autoremove --purge >>"$scratch/remove.log" 2>&1 \

@@ -25,10 +25,11 @@ reap() {
 
 # start_private_x SCRATCH: a private Xvfb taking only this run's cookie, which it
 # writes to SCRATCH/Xauthority and exports as XAUTHORITY; sets private_display
-# (":N"). -displayfd can name a display another server already serves: the
+# (":N") and private_x_pid. -displayfd can name a display another server already serves: the
 # display is ours once a client with our cookie gets in and one with another
 # cookie is refused. Three tries, then the check fails.
 private_display=""
+private_x_pid=""
 start_private_x() {
   local scratch="$1" ours attempt fd number xvfb
   cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
@@ -49,6 +50,7 @@ start_private_x() {
     if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 &&
        ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong-Xauthority" xdpyinfo >/dev/null 2>&1; then
       private_display=":$number"
+      private_x_pid=$xvfb
       return
     fi
     kill "$xvfb" 2>/dev/null || true
@@ -56,6 +58,13 @@ start_private_x() {
   done
   echo "FAIL: Xvfb was given displays that other servers serve, 3 times"
   exit 1
+}
+# stop_private_x: ends the X server start_private_x started.
+stop_private_x() {
+  [[ -n "$private_x_pid" ]] || return 0
+  kill "$private_x_pid" 2>/dev/null || true
+  reap "$private_x_pid" || true
+  private_x_pid="" private_display=""
 }
 
 # expected_files PREFIX BINDIR ID_PREFIX NAME...: the files an install of the
