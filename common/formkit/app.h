@@ -5,6 +5,7 @@
 #include "caret.h"
 #include "form.h"
 #include "options.h"
+#include "quietend.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
         const DisplayGuard guard(programName, argc, argv);
         app.emplace(argc, argv);
     }
+    // Goes after the window and the services, just before the application.
+    const QuietEnd quietEnd;
     // A screen Qt cannot draw on: the same, naming its depth.
     if (const QString why = undrawableScreen(); !why.isEmpty()) {
         std::fputs(QStringLiteral("%1: cannot open a window: %2\n").arg(programName, why).toLocal8Bit().constData(),

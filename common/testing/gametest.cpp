@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gametest.h"
 
+#include "formkit/quietend.h"
+
 #include <algorithm>
 
 #include <QInputMethodEvent>
@@ -240,6 +242,8 @@ int runWindowTest(int argc, char** argv, const QString& programName,
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Goes after the test object, just before the application.
+    const QuietEnd quietEnd;
     initialise(programName);
     const std::unique_ptr<QObject> test = makeTest();
     return QTest::qExec(test.get(), argc, argv);

@@ -3,6 +3,7 @@
 // reader listening the text is held by a notification that draws nothing and
 // takes no click. (That a reader speaks it is checked with Orca, from outside.)
 #include "formkit/announcer.h"
+#include "testing/gametest.h"
 
 #include <QAccessible>
 #include <QMainWindow>
@@ -102,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AnnouncerTest)
+FORMKIT_TEST_MAIN(AnnouncerTest)
 #include "test_announcer.moc"
