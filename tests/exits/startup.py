@@ -146,7 +146,9 @@ def check_threads(program, scratch):
         # The account's Xvfb and buses count already: the program can start none.
         resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
     with Session(prefix="games-startup-") as session:
-        env = session.desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = session.desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **sanitizer_options())
+        # The account's name is for the check's own processes: a sanitized program must come first in its own.
+        env.pop("LD_PRELOAD", None)
         expect_one_line_and_status_1("no thread to be made", [program], env, scratch, "no thread can be made",
                                      preexec_fn=no_more_threads)
 

@@ -144,7 +144,9 @@ def rerun_as_account(script, program, outputs=(), arguments=()):
         for option, dest in outputs:
             argv += [option, str(own / Path(dest).name)]
         env = {"PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", "LANG": "C.UTF-8", "HOME": str(own),
-               "TMPDIR": str(own), MARKER_VAR: marker, **account_env}
+               "TMPDIR": str(own), MARKER_VAR: marker, **account_env,
+               # The sanitizers' settings the check was given (its leak suppressions among them).
+               **{key: value for key, value in os.environ.items() if key.startswith(("ASAN_", "UBSAN_", "LSAN_"))}}
         if keep:
             env["DESKTOP_CHECK_KEEP"] = "1"
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
