@@ -5,7 +5,8 @@
 # offscreen platform, prints the tables and writes them into bench/README.md.
 #   bench/run.sh            the whole run, about ten minutes
 #   bench/run.sh --quick    short runs to try the harness; README.md is left alone
-# BENCH_BUILD_DIR chooses the build tree (default: build-bench/ in the source tree).
+# BENCH_BUILD_DIR chooses the build tree (default: build-bench/ in the source tree);
+# BENCH_CMAKE_ARGS adds to its configuration (CI: -DGAMES_WERROR=ON).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
@@ -21,7 +22,7 @@ for tool in cmake Xvfb; do
   command -v "$tool" >/dev/null || { echo "error: $tool is missing (apt-get install cmake xvfb)" >&2; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAMES_BUILD_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGAMES_BUILD_BENCH=ON ${BENCH_CMAKE_ARGS:-} >/dev/null
 log="$build/bench-build.log"
 : >"$log"
 build_target() { cmake --build "$build" --parallel "$(nproc)" --target "$@" >>"$log" 2>&1; }

@@ -33,6 +33,7 @@ function(add_game_test name)
   # compositor has no seat, and Qt 6.4's Wayland text input crashes without one
   # when a text box takes a key, so these tests use Qt's compose input context;
   # they deliver composed text themselves either way.
+  set_property(GLOBAL APPEND PROPERTY GAMES_WINDOW_TESTS ${name})
   add_test(NAME ${name}_wayland
            COMMAND ${CMAKE_SOURCE_DIR}/packaging/tests/in-wayland.sh ${GAMES_WAYLAND_RUNTIME_RECORD} $<TARGET_FILE:${name}>)
   set_tests_properties(${name}_wayland PROPERTIES

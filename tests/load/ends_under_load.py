@@ -1,0 +1,197 @@
+# SPDX-License-Identifier: MIT
+"""Starts and ends each window test on Wayland many times with every core busy.
+
+    ends_under_load.py [--runs N] [--end-limit S] TEST...
+
+Each TEST runs N times (as many at once as there are cores) inside a headless
+weston of the check's own, while stress-ng keeps one CPU worker per core busy.
+Every run must pass (status 0, its totals printed) and be gone within
+--end-limit seconds of printing its totals: a program that has done its work
+and then hangs on its way out (Qt's Wayland platform once waited for ever in
+its teardown on a busy machine) fails here with the backtrace of each of its
+threads. The random plays run a short play (GAMES_SOAK_ACTIONS): it is their
+start and end that is checked here, not their play.
+
+The load is bounded in time (stress-ng --timeout) and ended with the check, as
+are weston and every run; all they write is in a private scratch folder.
+"""
+
+import argparse
+import concurrent.futures
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+SOCKET = "wayland-ends"
+RUN_LIMIT_S = 240  # a run's whole life, its tests and its end, on a loaded machine
+SHORT_PLAY_ACTIONS = "300"
+
+
+class Failed(Exception):
+    pass
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_check():
+    # Should the check itself be killed (a timeout of ctest's), what it started goes with it.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def start_group(argv, **kwargs):
+    return subprocess.Popen(argv, start_new_session=True, stdin=subprocess.DEVNULL, preexec_fn=_die_with_check,
+                            **kwargs)
+
+
+def stop_on_term(signum, frame):
+    raise KeyboardInterrupt(f"signal {signum}")
+
+
+def end_group(proc, grace=5.0):
+    """Ends a process started by start_group and whatever it started in its group."""
+    if proc.poll() is None:
+        for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 10)):
+            try:
+                os.killpg(proc.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                proc.wait(wait)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+    else:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)  # what it left behind in its group
+        except (ProcessLookupError, PermissionError):
+            pass
+
+
+def backtraces(pid):
+    if not shutil.which("gdb"):
+        return "(gdb is not installed: no backtrace)"
+    result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    return "\n".join(line for line in result.stdout.splitlines() if line.startswith(("Thread", "#")))
+
+
+def one_run(test, index, env, scratch, end_limit):
+    """Runs the test once; returns the seconds from its totals to its end, or raises Failed."""
+    log_path = scratch / f"{Path(test).name}.{index}.log"
+    totals_at = None
+    with open(log_path, "wb") as log:
+        proc = start_group([test], env=env, cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            started = time.monotonic()
+            lines = []
+
+            def read():
+                nonlocal totals_at
+                for line in proc.stdout:
+                    log.write(line)
+                    lines.append(line)
+                    if line.startswith(b"Totals:"):
+                        totals_at = time.monotonic()
+
+            reader = threading.Thread(target=read, daemon=True)
+            reader.start()
+            while proc.poll() is None:
+                now = time.monotonic()
+                if totals_at is not None and now - totals_at > end_limit:
+                    raise Failed(f"{test} run {index}: printed its totals and was still running {end_limit} s "
+                                 f"later; its threads:\n{backtraces(proc.pid)}")
+                if now - started > RUN_LIMIT_S:
+                    raise Failed(f"{test} run {index}: still running after {RUN_LIMIT_S} s; its threads:\n"
+                                 f"{backtraces(proc.pid)}")
+                time.sleep(0.02)
+            ended = time.monotonic()
+            reader.join(10)
+            if proc.returncode != 0 or totals_at is None:
+                tail = b"".join(lines[-40:]).decode(errors="replace")
+                raise Failed(f"{test} run {index}: status {proc.returncode}"
+                             f"{'' if totals_at is not None else ', no totals'}:\n{tail}")
+            return ended - totals_at
+        finally:
+            end_group(proc)
+
+
+def start_weston(scratch):
+    runtime = Path(tempfile.mkdtemp(prefix="wl-", dir=scratch))
+    runtime.chmod(0o700)
+    log = open(scratch / "weston.log", "wb")
+    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["XDG_RUNTIME_DIR"] = str(runtime)
+    proc = start_group(["weston", "--backend=headless-backend.so", f"--socket={SOCKET}", "--width=1280",
+                        "--height=1024", "--idle-time=0"], env=env, stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(200):
+        if (runtime / SOCKET).is_socket():
+            return proc, runtime
+        if proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    end_group(proc)
+    raise Failed("weston did not come up:\n" + (scratch / "weston.log").read_text(errors="replace"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--end-limit", type=float, default=5.0)
+    parser.add_argument("tests", nargs="+")
+    args = parser.parse_args()
+    args.tests = [os.path.abspath(test) for test in args.tests]
+    for tool in ("weston", "stress-ng"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing: scripts/setup.sh --for-tests installs it")
+    cores = os.cpu_count() or 1
+    with tempfile.TemporaryDirectory(prefix="games-ends-") as folder:
+        scratch = Path(folder)
+        weston, runtime = start_weston(scratch)
+        # One CPU worker per core, for no longer than the check may take.
+        load = start_group(["stress-ng", "--cpu", str(cores), "--timeout", "1500s", "--quiet"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            env = {**os.environ, "QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET,
+                   "XDG_RUNTIME_DIR": str(runtime), "QT_IM_MODULE": "compose",
+                   "GAMES_SOAK_ACTIONS": SHORT_PLAY_ACTIONS}
+            jobs = [(test, index) for index in range(1, args.runs + 1) for test in args.tests]
+            failures = []
+            slowest = {}
+            started = time.monotonic()
+            with concurrent.futures.ThreadPoolExecutor(max_workers=cores) as pool:
+                futures = {pool.submit(one_run, test, index, env, scratch, args.end_limit): test
+                           for test, index in jobs}
+                for future in concurrent.futures.as_completed(futures):
+                    test = futures[future]
+                    try:
+                        lag = future.result()
+                        slowest[test] = max(lag, slowest.get(test, 0.0))
+                    except Failed as failure:
+                        failures.append(str(failure))
+            for test in args.tests:
+                if test in slowest:
+                    print(f"{Path(test).name}: {args.runs} runs, the slowest end {slowest[test]:.2f} s after its totals")
+            print(f"{len(jobs)} runs under load in {time.monotonic() - started:.0f} s, {len(failures)} failed")
+            if failures:
+                print("\n\n".join(failures), file=sys.stderr)
+                sys.exit(1)
+        finally:
+            end_group(load)
+            end_group(weston)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, stop_on_term)
+    try:
+        main()
+    except Failed as failure:
+        sys.exit(str(failure))
