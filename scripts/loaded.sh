@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cores="$(nproc)"
 echo "loaded: stress-ng with $cores CPU workers beside the suite"
 # Its own session, so that the end takes its workers with it; an hour at most.
-setsid stress-ng --cpu "$cores" --timeout 3600s --quiet </dev/null &
+setsid stress-ng --cpu "$cores" --timeout 3600s --quiet </dev/null >/dev/null 2>&1 &
 load=$!
 stop_load() {
   kill -TERM -- "-$load" 2>/dev/null || true
