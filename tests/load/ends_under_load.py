@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""Starts and ends each window test on Wayland many times with every core busy.
+"""Starts and ends each window test and program on Wayland many times with every core busy.
 
-    ends_under_load.py [--runs N] [--end-limit S] TEST...
+    ends_under_load.py [--runs N] [--end-limit S] [--program BENCH]... TEST...
 
 Each TEST runs N times (as many at once as there are cores) inside a headless
 weston of the check's own, while stress-ng keeps one CPU worker per core busy.
@@ -11,6 +11,11 @@ and then hangs on its way out (Qt's Wayland platform once waited for ever in
 its teardown on a busy machine) fails here with the backtrace of each of its
 threads. The random plays run a short play (GAMES_SOAK_ACTIONS): it is their
 start and end that is checked here, not their play.
+
+A program is started through its bench program's start-up mode (BENCH startup):
+the game's own start-up and end (formkit::run with its window), which ends by
+itself once its first frame is out; the headless compositor has no way to close
+a window. There the first frame's report stands for the totals.
 
 The load is bounded in time (stress-ng --timeout) and ended with the check, as
 are weston and every run; all they write is in a private scratch folder.
@@ -84,12 +89,13 @@ def backtraces(pid):
     return "\n".join(line for line in result.stdout.splitlines() if line.startswith(("Thread", "#")))
 
 
-def one_run(test, index, env, scratch, end_limit):
+def one_run(test, index, env, scratch, end_limit, program=False):
     """Runs the test once; returns the seconds from its totals to its end, or raises Failed."""
     log_path = scratch / f"{Path(test).name}.{index}.log"
     totals_at = None
+    argv, done = ([test, "startup"], b"frame ") if program else ([test], b"Totals:")
     with open(log_path, "wb") as log:
-        proc = start_group([test], env=env, cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        proc = start_group(argv, env=env, cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             started = time.monotonic()
             lines = []
@@ -99,7 +105,7 @@ def one_run(test, index, env, scratch, end_limit):
                 for line in proc.stdout:
                     log.write(line)
                     lines.append(line)
-                    if line.startswith(b"Totals:"):
+                    if line.startswith(done):
                         totals_at = time.monotonic()
 
             reader = threading.Thread(target=read, daemon=True)
@@ -146,9 +152,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--end-limit", type=float, default=5.0)
+    parser.add_argument("--program", action="append", default=[])
     parser.add_argument("tests", nargs="+")
     args = parser.parse_args()
     args.tests = [os.path.abspath(test) for test in args.tests]
+    programs = [os.path.abspath(program) for program in args.program]
     for tool in ("weston", "stress-ng"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: scripts/setup.sh --for-tests installs it")
@@ -163,12 +171,12 @@ def main():
             env = {**os.environ, "QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET,
                    "XDG_RUNTIME_DIR": str(runtime), "QT_IM_MODULE": "compose",
                    "GAMES_SOAK_ACTIONS": SHORT_PLAY_ACTIONS}
-            jobs = [(test, index) for index in range(1, args.runs + 1) for test in args.tests]
+            jobs = [(test, index) for index in range(1, args.runs + 1) for test in programs + args.tests]
             failures = []
             slowest = {}
             started = time.monotonic()
             with concurrent.futures.ThreadPoolExecutor(max_workers=cores) as pool:
-                futures = {pool.submit(one_run, test, index, env, scratch, args.end_limit): test
+                futures = {pool.submit(one_run, test, index, env, scratch, args.end_limit, test in programs): test
                            for test, index in jobs}
                 for future in concurrent.futures.as_completed(futures):
                     test = futures[future]
@@ -177,9 +185,10 @@ def main():
                         slowest[test] = max(lag, slowest.get(test, 0.0))
                     except Failed as failure:
                         failures.append(str(failure))
-            for test in args.tests:
+            for test in programs + args.tests:
                 if test in slowest:
-                    print(f"{Path(test).name}: {args.runs} runs, the slowest end {slowest[test]:.2f} s after its totals")
+                    mark = "its first frame" if test in programs else "its totals"
+                    print(f"{Path(test).name}: {args.runs} runs, the slowest end {slowest[test]:.2f} s after {mark}")
             print(f"{len(jobs)} runs under load in {time.monotonic() - started:.0f} s, {len(failures)} failed")
             if failures:
                 print("\n\n".join(failures), file=sys.stderr)
