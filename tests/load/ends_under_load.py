@@ -122,7 +122,11 @@ def one_run(test, index, env, scratch, end_limit, program=False):
             ended = time.monotonic()
             reader.join(10)
             if proc.returncode != 0 or totals_at is None:
-                tail = b"".join(lines[-40:]).decode(errors="replace")
+                text = b"".join(lines).decode(errors="replace").splitlines()
+                # What went wrong, before the stack traces QtTest prints on a crash.
+                said = [line for line in text if any(word in line for word in (
+                    "Assertion", "Sanitizer", "runtime error", "Received signal", "FAIL!", "error"))]
+                tail = "\n".join(said[:20] + ["..."] + text[-30:])
                 raise Failed(f"{test} run {index}: status {proc.returncode}"
                              f"{'' if totals_at is not None else ', no totals'}:\n{tail}")
             return ended - totals_at
