@@ -22,6 +22,9 @@ namespace formkit {
 /// widgets the system's language.
 void initialise(const QString& programName);
 
+/// Lays every window out left to right, whatever the language or -reverse says.
+void keepLeftToRight();
+
 /// Installs Qt's own translations (the message box's button, the text box's
 /// context menu) for a language. The games' own texts never pass through them.
 /// Returns the translator, owned by the application, or nullptr when Qt has no
