@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +25,12 @@ namespace {
 // How long the end of the program waits for the sound thread to let go of the
 // sound server; past that the thread is left to the end of the process.
 constexpr auto kLetGo = std::chrono::milliseconds(300);
+// After the sound server failed to open (none there, or broken), the bells
+// ring the window system's bell for a while before it is asked again: opening
+// loads and tries libcanberra's back-ends, too costly to repeat at every bell.
+// The wait doubles at each failure in a row, up to a minute.
+constexpr auto kFirstRetry = std::chrono::milliseconds(5000);
+constexpr auto kLongestRetry = std::chrono::milliseconds(60000);
 // A worker left running at the end, kept in reach so that it is no leak.
 void* abandonedWorker = nullptr;
 
@@ -69,17 +76,24 @@ struct EventBell::Worker {
     bool done = false;
     QByteArray name;
     QByteArray id;
+    EventBell::Clock clock;
+    int handled = 0;   // bells handled, under the mutex
+    int attempts = 0;  // opens tried, under the mutex
 
     void run();
     void play(const QByteArray& theme);
     void fallBack(const char* why);
     bool open();
     void close();
+    void waitAfterFailure();
 
     Canberra ca;
     bool loaded = false;
     ca_context* context = nullptr;
     bool toldStderr = false;
+    std::chrono::milliseconds retryWait{0};  // zero while the last open worked
+    std::chrono::milliseconds retryAt{0};
+    QByteArray lastFailure;
 };
 
 void EventBell::Worker::run()
@@ -97,6 +111,7 @@ void EventBell::Worker::run()
             if (settings.eventSounds())
                 play(settings.themeName());
             lock.lock();
+            ++handled;
         }
     }
     close();
@@ -106,13 +121,29 @@ void EventBell::Worker::run()
     finished.notify_all();
 }
 
+void EventBell::Worker::waitAfterFailure()
+{
+    retryWait = retryWait.count() == 0 ? kFirstRetry : std::min(retryWait * 2, kLongestRetry);
+    retryAt = clock() + retryWait;
+}
+
 bool EventBell::Worker::open()
 {
     if (context)
         return true;
+    if (retryWait.count() != 0 && clock() < retryAt) {
+        fallBack(lastFailure.constData());
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex);
+        ++attempts;
+    }
     if (!loaded) {
         QByteArray why;
         if (!ca.load(why)) {
+            lastFailure = why;
+            waitAfterFailure();
             fallBack(why.constData());
             return false;
         }
@@ -126,9 +157,12 @@ bool EventBell::Worker::open()
         error = ca.open(context);
     if (error != CA_SUCCESS) {
         close();
-        fallBack(ca.strerror(error));
+        lastFailure = ca.strerror(error);
+        waitAfterFailure();
+        fallBack(lastFailure.constData());
         return false;
     }
+    retryWait = std::chrono::milliseconds(0);
     return true;
 }
 
@@ -154,8 +188,10 @@ void EventBell::Worker::play(const QByteArray& theme)
         return;
     case CA_ERROR_NOTFOUND:  // no theme has the sound
         break;
-    default:  // the server went away or broke: connect afresh next time
+    default:  // the server went away or broke: connect afresh, after a wait
         close();
+        lastFailure = ca.strerror(error);
+        waitAfterFailure();
         break;
     }
     fallBack(ca.strerror(error));
@@ -175,7 +211,30 @@ void EventBell::Worker::fallBack(const char* why)
         ringWindowSystemBell();
 }
 
-EventBell::EventBell() = default;
+EventBell::EventBell(Clock clock) : clock_(std::move(clock))
+{
+    if (!clock_)
+        clock_ = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+        };
+}
+
+int EventBell::bellsHandled() const
+{
+    if (!worker_)
+        return 0;
+    std::lock_guard lock(worker_->mutex);
+    return worker_->handled;
+}
+
+int EventBell::openAttempts() const
+{
+    if (!worker_)
+        return 0;
+    std::lock_guard lock(worker_->mutex);
+    return worker_->attempts;
+}
 
 EventBell::~EventBell()
 {
@@ -200,6 +259,7 @@ void EventBell::ring()
         auto* worker = new Worker;
         worker->name = QCoreApplication::applicationName().toUtf8();
         worker->id = QGuiApplication::desktopFileName().toUtf8();
+        worker->clock = clock_;
         if (worker->id.isEmpty())
             worker->id = worker->name;
         try {
