@@ -5,12 +5,14 @@
 #include "caret.h"
 #include "form.h"
 #include "options.h"
+#include "qtsettings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLocale;
 class QTranslator;
@@ -51,6 +53,10 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     // --help, --version and unknown options are answered before Qt sees a display.
     if (const auto status = handleCommandLine(programName, argc, argv))
         return *status;
+    // A stack, scale settings or a platform Qt cannot start with: said before Qt sees them.
+    if (const auto status = checkBeforeQt(programName, argc, argv))
+        return *status;
+    const std::vector<char*> originalArgv(argv, argv + argc + 1);  // Qt takes its options out of argv
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
     endWhenNoThreadCanBeMade(programName);
     std::optional<QApplication> app;
@@ -70,6 +76,7 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     QtServices services;
     CaretRest caret(time);
     MainWindow window(Runtime{time, services});
+    fitWindowToScreen(programName, window, const_cast<char**>(originalArgv.data()));
     setDesktopIdentity(programName, &window);
     if (beforeShow)
         beforeShow(window);

@@ -28,8 +28,11 @@ const QStringList kQtOptionsWithValue = {
     QStringLiteral("qwindowtitle"), QStringLiteral("title"),            QStringLiteral("qwindowicon"),
     QStringLiteral("icon"),       QStringLiteral("session"),            QStringLiteral("style"),
     QStringLiteral("stylesheet"), QStringLiteral("display"),            QStringLiteral("name"),
-    QStringLiteral("visual"),     QStringLiteral("qmljsdebugger"),
+    QStringLiteral("qmljsdebugger"),
 };
+// Taken by Qt, but refused here: Qt's X11 platform crashes on a visual the
+// screen lacks (-visual 0x99), which nothing can tell before it connects.
+const QStringList kQtOptionsRefused = {QStringLiteral("visual")};
 const QStringList kQtFlags = {
     QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
     QStringLiteral("nograb"),  QStringLiteral("dograb"),      QStringLiteral("qdevel"),
@@ -120,6 +123,10 @@ std::optional<CommandLineAnswer> answerCommandLine(const QString& programName, c
         const QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         if (kQtFlags.contains(option))
             continue;
+        if (kQtOptionsRefused.contains(option.section(u'=', 0, 0)))
+            return refuse(programName, QStringLiteral("the option '%1' is not taken: Qt crashes on an X visual the "
+                                                      "screen lacks")
+                                           .arg(echoed(argument)));
         if (kQtOptionsWithValue.contains(option)) {
             if (++i == arguments.size())
                 return refuse(programName, QStringLiteral("the option '%1' needs a value").arg(echoed(argument)));

@@ -40,6 +40,7 @@ private slots:
                                                          << "unknown option '--platform=offscreen'";
         QTest::newRow("a file") << QStringList{"game.sav"} << 2 << QString() << "unexpected argument 'game.sav'";
         QTest::newRow("a lone dash") << QStringList{"-"} << 2 << QString() << "unexpected argument '-'";
+        QTest::newRow("Qt's visual") << QStringList{"-visual", "0x99"} << 2 << QString() << "the option '-visual' is not taken";
         QTest::newRow("options end") << QStringList{"--"} << -1 << QString() << QString();
         QTest::newRow("options end after Qt's") << QStringList{"-platform", "offscreen", "--"} << -1 << QString() << QString();
         QTest::newRow("help after the end") << QStringList{"--", "--help"} << 2 << QString() << "unexpected argument '--help'";
