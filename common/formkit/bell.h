@@ -35,6 +35,7 @@ private:
     // Started on the first ring; may outlive this object (see the destructor).
     [[maybe_unused]] Worker* worker_ = nullptr;
     [[maybe_unused]] bool handOverQueued_ = false;
+    [[maybe_unused]] bool toldNoThread_ = false;
     QObject handOverContext_;  // the queued hand-over dies with the bell
     [[maybe_unused]] Clock clock_;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,6 +174,17 @@ std::optional<QString> stackTooSmall(const QString& programName)
         .arg(kLeastStack / 1024);
 }
 
+void fitMallocToAddressLimit()
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY)
+        return;
+    // Each thread's first allocation would reserve an arena of its own, 64 MiB of
+    // address space, which a small ulimit -v soon runs out of (the libraries' own
+    // threads then cannot start). Two arenas are plenty for the games' few threads.
+    mallopt(M_ARENA_MAX, 2);
+}
+
 std::optional<int> checkBeforeQt(const QString& programName, int argc, char** argv)
 {
     const auto endWith = [](const QString& line) {
@@ -182,6 +194,7 @@ std::optional<int> checkBeforeQt(const QString& programName, int argc, char** ar
     if (const auto line = stackTooSmall(programName))
         return endWith(*line);
     ignoreUnusableScaleSettings(programName);
+    fitMallocToAddressLimit();
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString why = unusablePlatform(startPlatforms(argc, argv, env), availablePlatforms(argc, argv, env));
     if (!why.isEmpty())

@@ -48,6 +48,10 @@ QString unusablePlatform(const QStringList& platforms, const QStringList& availa
 /// the line to end with when that is still too small.
 std::optional<QString> stackTooSmall(const QString& programName);
 
+/// Under an address-space limit (ulimit -v), keeps malloc from reserving an
+/// arena of 64 MiB for every thread.
+void fitMallocToAddressLimit();
+
 /// What run() checks before Qt starts: the stack, the scale settings (the
 /// unusable ones ignored), the platforms. The status to end with, with its line
 /// said, or nothing when Qt may start.
