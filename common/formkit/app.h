@@ -3,6 +3,7 @@
 // Start-up shared by the programs.
 
 #include "caret.h"
+#include "connections.h"
 #include "form.h"
 #include "options.h"
 #include "qtsettings.h"
@@ -55,6 +56,9 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
         return *status;
     // A stack, scale settings or a platform Qt cannot start with: said before Qt sees them.
     if (const auto status = checkBeforeQt(programName, argc, argv))
+        return *status;
+    // A display or bus that accepts and never answers: bounded, never a wait for ever.
+    if (const auto status = boundConnections(programName, argc, argv))
         return *status;
     const std::vector<char*> originalArgv(argv, argv + argc + 1);  // Qt takes its options out of argv
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
