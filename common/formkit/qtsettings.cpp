@@ -32,6 +32,11 @@ constexpr const char* kRestartedVariable = "FORMKIT_SCALE_SETTINGS_IGNORED";
 constexpr rlim_t kLeastStack = 256 * 1024;
 constexpr rlim_t kRaisedStack = 8 * 1024 * 1024;
 
+// The address space a game needs to start and play, with its fonts, Qt's
+// threads and the accessibility bridge: below about 115 MiB (Qt 6.4, release)
+// fontconfig crashed on an allocation that failed, or images came out empty.
+constexpr rlim_t kLeastAddressSpace = 128 * 1024 * 1024;
+
 bool usableFactor(const QString& text, double largest)
 {
     bool ok = false;
@@ -174,6 +179,18 @@ std::optional<QString> stackTooSmall(const QString& programName)
         .arg(kLeastStack / 1024);
 }
 
+std::optional<QString> addressSpaceTooSmall(const QString& programName)
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY || space.rlim_cur >= kLeastAddressSpace)
+        return std::nullopt;
+    return QStringLiteral("%1: cannot start: the address space is limited to %2 KiB (ulimit -v), and the game needs "
+                          "%3 KiB")
+        .arg(programName)
+        .arg(space.rlim_cur / 1024)
+        .arg(kLeastAddressSpace / 1024);
+}
+
 void fitMallocToAddressLimit()
 {
     rlimit space{};
@@ -192,6 +209,8 @@ std::optional<int> checkBeforeQt(const QString& programName, int argc, char** ar
         return 1;
     };
     if (const auto line = stackTooSmall(programName))
+        return endWith(*line);
+    if (const auto line = addressSpaceTooSmall(programName))
         return endWith(*line);
     ignoreUnusableScaleSettings(programName);
     fitMallocToAddressLimit();

@@ -48,6 +48,10 @@ QString unusablePlatform(const QStringList& platforms, const QStringList& availa
 /// the line to end with when that is still too small.
 std::optional<QString> stackTooSmall(const QString& programName);
 
+/// The line to end with where the address space (ulimit -v) is too small for
+/// a game to start and play: libraries then crash on allocations that fail.
+std::optional<QString> addressSpaceTooSmall(const QString& programName);
+
 /// Under an address-space limit (ulimit -v), keeps malloc from reserving an
 /// arena of 64 MiB for every thread.
 void fitMallocToAddressLimit();
