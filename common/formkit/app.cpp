@@ -26,6 +26,16 @@ void initialise(const QString& programName)
     installFontSubstitutes();
     QApplication::setFont(defaultWindowFont());
     installQtTranslations(QLocale::system());
+    keepLeftToRight();
+}
+
+void keepLeftToRight()
+{
+    // The window tables fix every place, from the left: a right-to-left language
+    // (Qt's Arabic or Hebrew translation) or -reverse would move the menu to the
+    // right and mirror the option buttons and frame titles. Set explicitly, the
+    // direction stays when the translations' language change arrives.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 QTranslator* installQtTranslations(const QLocale& language)

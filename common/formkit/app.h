@@ -3,15 +3,18 @@
 // Start-up shared by the programs.
 
 #include "caret.h"
+#include "connections.h"
 #include "form.h"
 #include "options.h"
 #include "quietend.h"
+#include "qtsettings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLocale;
 class QTranslator;
@@ -22,6 +25,9 @@ namespace formkit {
 /// the default for Qt's own widgets (message boxes, menus), and gives those
 /// widgets the system's language.
 void initialise(const QString& programName);
+
+/// Lays every window out left to right, whatever the language or -reverse says.
+void keepLeftToRight();
 
 /// Installs Qt's own translations (the message box's button, the text box's
 /// context menu) for a language. The games' own texts never pass through them.
@@ -49,6 +55,13 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     // --help, --version and unknown options are answered before Qt sees a display.
     if (const auto status = handleCommandLine(programName, argc, argv))
         return *status;
+    // A stack, scale settings or a platform Qt cannot start with: said before Qt sees them.
+    if (const auto status = checkBeforeQt(programName, argc, argv))
+        return *status;
+    // A display or bus that accepts and never answers: bounded, never a wait for ever.
+    if (const auto status = boundConnections(programName, argc, argv))
+        return *status;
+    const std::vector<char*> originalArgv(argv, argv + argc + 1);  // Qt takes its options out of argv
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
     endWhenNoThreadCanBeMade(programName);
     std::optional<QApplication> app;
@@ -70,6 +83,7 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     QtServices services;
     CaretRest caret(time);
     MainWindow window(Runtime{time, services});
+    fitWindowToScreen(programName, window, const_cast<char**>(originalArgv.data()));
     setDesktopIdentity(programName, &window);
     if (beforeShow)
         beforeShow(window);

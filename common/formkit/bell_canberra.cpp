@@ -10,12 +10,19 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace formkit {
 
@@ -24,6 +31,21 @@ namespace {
 // How long the end of the program waits for the sound thread to let go of the
 // sound server; past that the thread is left to the end of the process.
 constexpr auto kLetGo = std::chrono::milliseconds(300);
+// After the sound server failed to open (none there, or broken), the bells
+// ring the window system's bell for a while before it is asked again: opening
+// loads and tries libcanberra's back-ends, too costly to repeat at every bell.
+// The wait doubles at each failure in a row, up to a minute.
+constexpr auto kFirstRetry = std::chrono::milliseconds(5000);
+constexpr auto kLongestRetry = std::chrono::milliseconds(60000);
+// What the desktop's bell sound needs beside the game: GIO, libcanberra and the
+// sound server's libraries mapped, their threads (GLib's gdbus, gmain and dconf
+// workers, the sound server's main loop) and the sound server's shared memory
+// pools: 304 MiB of address space measured, with some to spare. GLib ends the
+// program when it cannot start a thread of its own, libvorbis crashes on an
+// allocation that fails, and PulseAudio says each pool it cannot map: where
+// there is less room the bell is the window system's for the program's life.
+constexpr unsigned long long kBellAddressSpace = 352ull << 20;
+constexpr int kBellThreads = 4;
 // A worker left running at the end, kept in reach so that it is no leak.
 void* abandonedWorker = nullptr;
 
@@ -49,6 +71,77 @@ struct Canberra {
     }
 };
 
+// The address space the process uses now, from the kernel's count.
+std::optional<unsigned long long> addressSpaceInUse()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "re");
+    if (!statm)
+        return std::nullopt;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read)
+        return std::nullopt;
+    return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
+// Whether kBellThreads threads can run at once beside the program's: they are
+// started, wait until all are there (or one failed), and end.
+QByteArray threadsForTheBell()
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable open;
+        bool released = false;
+    } gate;
+    const auto wait = [](void* argument) -> void* {
+        auto* g = static_cast<Gate*>(argument);
+        std::unique_lock lock(g->mutex);
+        g->open.wait(lock, [g] { return g->released; });
+        return nullptr;
+    };
+    std::vector<pthread_t> started;
+    int error = 0;
+    for (int i = 0; i < kBellThreads && error == 0; ++i) {
+        pthread_t thread;
+        error = pthread_create(&thread, nullptr, +wait, &gate);
+        if (error == 0)
+            started.push_back(thread);
+    }
+    {
+        std::lock_guard lock(gate.mutex);
+        gate.released = true;
+    }
+    gate.open.notify_all();
+    for (pthread_t thread : started)
+        pthread_join(thread, nullptr);
+    if (error == 0)
+        return {};
+    QByteArray why = QByteArrayLiteral("no room for its threads: ");
+    why += std::strerror(error);
+    rlimit processes{};
+    if (getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY)
+        why += QByteArrayLiteral("; processes are limited to ") + QByteArray::number(quint64(processes.rlim_cur)) +
+               QByteArrayLiteral(" (ulimit -u)");
+    return why;
+}
+
+// Empty when the bell's libraries and threads have room; else why not, in words.
+QByteArray roomForTheBell()
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        const auto used = addressSpaceInUse();
+        if (used && *used + kBellAddressSpace > space.rlim_cur)
+            return QByteArrayLiteral("no room for it: the address space is limited to ") +
+                   QByteArray::number(quint64(space.rlim_cur / 1024)) + QByteArrayLiteral(" KiB (ulimit -v), ") +
+                   QByteArray::number(quint64(space.rlim_cur > *used ? (space.rlim_cur - *used) / 1024 : 0)) +
+                   QByteArrayLiteral(" KiB of it free, and the sound needs ") +
+                   QByteArray::number(kBellAddressSpace / 1024) + QByteArrayLiteral(" KiB");
+    }
+    return threadsForTheBell();
+}
+
 void ringWindowSystemBell()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -69,23 +162,34 @@ struct EventBell::Worker {
     bool done = false;
     QByteArray name;
     QByteArray id;
+    EventBell::Clock clock;
+    int handled = 0;   // bells handled, under the mutex
+    int attempts = 0;  // opens tried, under the mutex
 
     void run();
     void play(const QByteArray& theme);
     void fallBack(const char* why);
     bool open();
     void close();
+    void waitAfterFailure();
 
     Canberra ca;
     bool loaded = false;
     ca_context* context = nullptr;
     bool toldStderr = false;
+    std::chrono::milliseconds retryWait{0};  // zero while the last open worked
+    std::chrono::milliseconds retryAt{0};
+    QByteArray lastFailure;
 };
 
 void EventBell::Worker::run()
 {
     {
-        SoundSettings settings;
+        // Nothing of GIO or libcanberra is loaded where it has no room.
+        const QByteArray noRoom = roomForTheBell();
+        std::optional<SoundSettings> settings;
+        if (noRoom.isEmpty())
+            settings.emplace();
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return pending > 0 || stop; });
@@ -94,9 +198,12 @@ void EventBell::Worker::run()
             // Every ring asked for until now sounds as this one.
             pending = 0;
             lock.unlock();
-            if (settings.eventSounds())
-                play(settings.themeName());
+            if (!settings)
+                fallBack(noRoom.constData());
+            else if (settings->eventSounds())
+                play(settings->themeName());
             lock.lock();
+            ++handled;
         }
     }
     close();
@@ -106,13 +213,29 @@ void EventBell::Worker::run()
     finished.notify_all();
 }
 
+void EventBell::Worker::waitAfterFailure()
+{
+    retryWait = retryWait.count() == 0 ? kFirstRetry : std::min(retryWait * 2, kLongestRetry);
+    retryAt = clock() + retryWait;
+}
+
 bool EventBell::Worker::open()
 {
     if (context)
         return true;
+    if (retryWait.count() != 0 && clock() < retryAt) {
+        fallBack(lastFailure.constData());
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex);
+        ++attempts;
+    }
     if (!loaded) {
         QByteArray why;
         if (!ca.load(why)) {
+            lastFailure = why;
+            waitAfterFailure();
             fallBack(why.constData());
             return false;
         }
@@ -126,9 +249,12 @@ bool EventBell::Worker::open()
         error = ca.open(context);
     if (error != CA_SUCCESS) {
         close();
-        fallBack(ca.strerror(error));
+        lastFailure = ca.strerror(error);
+        waitAfterFailure();
+        fallBack(lastFailure.constData());
         return false;
     }
+    retryWait = std::chrono::milliseconds(0);
     return true;
 }
 
@@ -154,8 +280,10 @@ void EventBell::Worker::play(const QByteArray& theme)
         return;
     case CA_ERROR_NOTFOUND:  // no theme has the sound
         break;
-    default:  // the server went away or broke: connect afresh next time
+    default:  // the server went away or broke: connect afresh, after a wait
         close();
+        lastFailure = ca.strerror(error);
+        waitAfterFailure();
         break;
     }
     fallBack(ca.strerror(error));
@@ -175,7 +303,30 @@ void EventBell::Worker::fallBack(const char* why)
         ringWindowSystemBell();
 }
 
-EventBell::EventBell() = default;
+EventBell::EventBell(Clock clock) : clock_(std::move(clock))
+{
+    if (!clock_)
+        clock_ = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+        };
+}
+
+int EventBell::bellsHandled() const
+{
+    if (!worker_)
+        return 0;
+    std::lock_guard lock(worker_->mutex);
+    return worker_->handled;
+}
+
+int EventBell::openAttempts() const
+{
+    if (!worker_)
+        return 0;
+    std::lock_guard lock(worker_->mutex);
+    return worker_->attempts;
+}
 
 EventBell::~EventBell()
 {
@@ -200,13 +351,23 @@ void EventBell::ring()
         auto* worker = new Worker;
         worker->name = QCoreApplication::applicationName().toUtf8();
         worker->id = QGuiApplication::desktopFileName().toUtf8();
+        worker->clock = clock_;
+        worker->toldStderr = toldNoThread_;  // the line said once, whichever way it failed
         if (worker->id.isEmpty())
             worker->id = worker->name;
         try {
             std::thread([worker] { worker->run(); }).detach();
-        } catch (const std::system_error&) {
-            // No thread to play on (the system is out of them): the X bell, and try again next time.
+        } catch (const std::system_error& error) {
+            // No thread to play on (the system is out of them): the X bell, said
+            // once, and try again next time.
             delete worker;
+            if (!toldNoThread_) {
+                toldNoThread_ = true;
+                std::fprintf(stderr,
+                             "%s: the desktop's bell sound cannot be played (no thread for it: %s); ringing the "
+                             "window system's bell\n",
+                             QCoreApplication::applicationName().toLocal8Bit().constData(), error.what());
+            }
             QApplication::beep();
             return;
         }

@@ -8,9 +8,13 @@ namespace formkit {
 
 struct EventBell::Worker {};
 
-EventBell::EventBell() = default;
+EventBell::EventBell(Clock clock) : clock_(std::move(clock)) {}
 EventBell::~EventBell() = default;
 
 void EventBell::ring() { QApplication::beep(); }
+
+int EventBell::bellsHandled() const { return 0; }
+
+int EventBell::openAttempts() const { return 0; }
 
 }  // namespace formkit

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 // packaging/CMakeLists.txt gives these from the project's version, LICENSE and home.
 #ifndef FORMKIT_VERSION
@@ -26,8 +28,11 @@ const QStringList kQtOptionsWithValue = {
     QStringLiteral("qwindowtitle"), QStringLiteral("title"),            QStringLiteral("qwindowicon"),
     QStringLiteral("icon"),       QStringLiteral("session"),            QStringLiteral("style"),
     QStringLiteral("stylesheet"), QStringLiteral("display"),            QStringLiteral("name"),
-    QStringLiteral("visual"),     QStringLiteral("qmljsdebugger"),
+    QStringLiteral("qmljsdebugger"),
 };
+// Taken by Qt, but refused here: Qt's X11 platform crashes on a visual the
+// screen lacks (-visual 0x99), which nothing can tell before it connects.
+const QStringList kQtOptionsRefused = {QStringLiteral("visual")};
 const QStringList kQtFlags = {
     QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
     QStringLiteral("nograb"),  QStringLiteral("dograb"),      QStringLiteral("qdevel"),
@@ -72,6 +77,23 @@ QString version(const QString& program)
     return text;
 }
 
+// An argument as it is echoed in a message: control characters (an ESC would
+// reach the terminal and drive it) and the backslash written as escapes.
+QString echoed(const QString& argument)
+{
+    QString text;
+    for (const QChar c : argument) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            text += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            text += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+
 CommandLineAnswer refuse(const QString& program, const QString& what)
 {
     return {2, QString(), QStringLiteral("%1: %2\n").arg(program, what) + usage(program)};
@@ -83,26 +105,37 @@ std::optional<CommandLineAnswer> answerCommandLine(const QString& programName, c
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        // "--" ends the options: the game takes no argument after it either.
+        if (argument == QLatin1String("--")) {
+            if (i + 1 < arguments.size())
+                return refuse(programName,
+                              QStringLiteral("unexpected argument '%1'").arg(echoed(arguments[i + 1])));
+            return std::nullopt;
+        }
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
             argument == QLatin1String("-help"))
             return CommandLineAnswer{0, help(programName), QString()};
         if (argument == QLatin1String("--version") || argument == QLatin1String("-version"))
             return CommandLineAnswer{0, version(programName), QString()};
         if (argument.size() < 2 || !argument.startsWith(u'-'))
-            return refuse(programName, QStringLiteral("unexpected argument '%1'").arg(argument));
+            return refuse(programName, QStringLiteral("unexpected argument '%1'").arg(echoed(argument)));
         // Qt reads a leading "--" as "-".
         const QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         if (kQtFlags.contains(option))
             continue;
+        if (kQtOptionsRefused.contains(option.section(u'=', 0, 0)))
+            return refuse(programName, QStringLiteral("the option '%1' is not taken: Qt crashes on an X visual the "
+                                                      "screen lacks")
+                                           .arg(echoed(argument)));
         if (kQtOptionsWithValue.contains(option)) {
             if (++i == arguments.size())
-                return refuse(programName, QStringLiteral("the option '%1' needs a value").arg(argument));
+                return refuse(programName, QStringLiteral("the option '%1' needs a value").arg(echoed(argument)));
             continue;
         }
         const qsizetype equals = option.indexOf(u'=');
         if (equals > 0 && kQtJoinedValue.contains(option.left(equals)))
             continue;
-        return refuse(programName, QStringLiteral("unknown option '%1'").arg(argument));
+        return refuse(programName, QStringLiteral("unknown option '%1'").arg(echoed(argument)));
     }
     return std::nullopt;
 }
@@ -115,11 +148,20 @@ std::optional<int> handleCommandLine(const QString& programName, int argc, char*
     const auto answer = answerCommandLine(programName, arguments);
     if (!answer)
         return std::nullopt;
-    std::fputs(answer->out.toLocal8Bit().constData(), stdout);
     std::fputs(answer->err.toLocal8Bit().constData(), stderr);
-    // The help piped into a closed or full stream is a failure, as in any tool.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (answer->out.isEmpty())
+        return answer->status;
+    // The help piped into a closed or full stream, or a pipe closed early (with
+    // SIGPIPE ignored), is a failure said on stderr, as in any GNU tool.
+    errno = 0;
+    const QByteArray out = answer->out.toLocal8Bit();
+    const bool written = std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size());
+    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: write error%s%s\n", programName.toLocal8Bit().constData(), error ? ": " : "",
+                     error ? std::strerror(error) : "");
         return 1;
+    }
     return answer->status;
 }
 

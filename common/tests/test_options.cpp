@@ -40,6 +40,14 @@ private slots:
                                                          << "unknown option '--platform=offscreen'";
         QTest::newRow("a file") << QStringList{"game.sav"} << 2 << QString() << "unexpected argument 'game.sav'";
         QTest::newRow("a lone dash") << QStringList{"-"} << 2 << QString() << "unexpected argument '-'";
+        QTest::newRow("Qt's visual") << QStringList{"-visual", "0x99"} << 2 << QString() << "the option '-visual' is not taken";
+        QTest::newRow("options end") << QStringList{"--"} << -1 << QString() << QString();
+        QTest::newRow("options end after Qt's") << QStringList{"-platform", "offscreen", "--"} << -1 << QString() << QString();
+        QTest::newRow("help after the end") << QStringList{"--", "--help"} << 2 << QString() << "unexpected argument '--help'";
+        QTest::newRow("Qt's option after the end") << QStringList{"--", "-reverse"} << 2 << QString() << "unexpected argument '-reverse'";
+        QTest::newRow("an escape echoed") << QStringList{"a\x1b]2;x\x07"} << 2 << QString() << "unexpected argument 'a\\x1b]2;x\\x07'";
+        QTest::newRow("a control in an option") << QStringList{"--x\ny"} << 2 << QString() << "unknown option '--x\\x0ay'";
+        QTest::newRow("a backslash echoed") << QStringList{"a\\x1b"} << 2 << QString() << "unexpected argument 'a\\\\x1b'";
         // clang-format on
     }
     void commandLines()
@@ -57,6 +65,9 @@ private slots:
         QCOMPARE(answer->status, status);
         QVERIFY2(answer->out.contains(out), qPrintable(answer->out));
         QVERIFY2(answer->err.contains(err), qPrintable(answer->err));
+        // Nothing that drives a terminal reaches it.
+        for (const QChar c : answer->err)
+            QVERIFY2(c == u'\n' || c.unicode() >= 0x20, qPrintable(answer->err));
         // One stream each: the answer on stdout, a refusal on stderr only.
         QCOMPARE(answer->out.isEmpty(), status != 0);
         QCOMPARE(answer->err.isEmpty(), status == 0);

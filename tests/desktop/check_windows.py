@@ -287,7 +287,8 @@ def main():
     if args.scale != 1:
         # The accessible places stay in the window's own (logical) pixels.
         env["QT_SCALE_FACTOR"] = str(args.scale)
-    with Session() as session:
+    # A screen that holds the window at its scale: a game ignores a scale at which it would not fit.
+    with Session(screen=f"{1280 * args.scale}x{1024 * args.scale}x24") as session:
         session.wm, session.scale = args.wm, args.scale
         Player.scale = args.scale
         if args.wm:

@@ -31,12 +31,13 @@ def sanitizer_options():
 class Game:
     """The program under test and its windows."""
 
-    def __init__(self, session, program, env_extra=None):
+    def __init__(self, session, program, env_extra=None, arguments=(), prefix=()):
         self.desktop = session.desktop
         self.procs = session.procs
         self.name = os.path.basename(program)
         env = self.desktop.env(QT_QPA_PLATFORM="xcb", **sanitizer_options(), **(env_extra or {}))
-        self.process = self.procs.start(self.name, [program], env)
+        # prefix: a command that execs the program (a shell setting a limit first).
+        self.process = self.procs.start(self.name, [*prefix, program, *arguments], env)
         self.player = Player(self.desktop)
         # The desktop has given this process its display and cookie.
         self.x = display.Display(self.desktop.display)
