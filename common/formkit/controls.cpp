@@ -47,6 +47,8 @@ void Control::finish(const std::optional<FontSpec>& font, bool visible, bool ena
 
 void Control::setVisible(bool visible)
 {
+    if (visible)
+        settleSize();
     visible_ = visible;
     if (!visible)
         form_.focusAwayFrom(*this);
@@ -63,18 +65,21 @@ void Control::setEnabled(bool enabled)
 
 void Control::setLeft(int twips)
 {
+    settleSize();
     rect_.left = twips;
     placeWidget();
 }
 
 void Control::setTop(int twips)
 {
+    settleSize();
     rect_.top = twips;
     placeWidget();
 }
 
 void Control::setWidth(int twips)
 {
+    settleSize();
     rect_.width = twips;
     placeWidget();
 }
@@ -239,8 +244,31 @@ private:
 };
 }  // namespace
 
+namespace {
+// A line edit lays its text out as it is made, in the application's font and
+// then in the one it inherits: its own font comes only after. Made while the
+// application's font is the box's, with no parent to inherit from, and given
+// its font before it is placed in its container, every layout is in the face
+// the box draws with, and no face the window never shows is loaded for it.
+// QGuiApplication's setter changes only the default for fonts made from now
+// on: no widget is told, and none changes its font.
+QLineEdit* makeEdit(const QString& text, QWidget* parent, const QFont& font)
+{
+    const QFont application = QGuiApplication::font();
+    QGuiApplication::setFont(font);
+    auto* edit = new ComposingEdit(text, nullptr);
+    QGuiApplication::setFont(application);
+    edit->setFont(font);
+    edit->setParent(parent);
+    return edit;
+}
+}  // namespace
+
 TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
-    : Control(parent, new ComposingEdit(settings.text, parent.inner()), settings.rect),
+    : Control(parent,
+              makeEdit(settings.text, parent.inner(),
+                       settings.font ? gothic(*settings.font) : parent.form().controlFont()),
+              settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);
