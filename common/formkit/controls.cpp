@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls.h"
 
+#include "lazyicon.h"
 #include "tip.h"
 
 #include <QAction>
@@ -142,9 +143,24 @@ QString CommandButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- Frame and option buttons
 
+namespace {
+// Qt's Fusion style draws a group box's frame from an image of its resources,
+// read by file name alone: Qt's image reader then loads every image-format
+// plugin installed (gif, ico, jpeg with libjpeg) to ask each whether it reads
+// the file, before it reads the PNG itself. Read here as the PNG it is, it is
+// put in Qt's pixmap cache under the name a pixmap read from that file is kept
+// by, where the style finds it when the frame is drawn.
+void readGroupBoxImageAsPng()
+{
+    static const bool read = [] { return cacheImageFile(kGroupBoxImage, "png"); }();
+    Q_UNUSED(read);
+}
+}  // namespace
+
 Frame::Frame(Container& parent, const FrameSpec& settings)
     : Control(parent, new QGroupBox(settings.caption, parent.inner()), settings.rect)
 {
+    readGroupBoxImageAsPng();
     finish(settings.font, true, true);
 }
 
