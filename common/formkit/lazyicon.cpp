@@ -11,6 +11,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
@@ -32,6 +33,20 @@ QPixmap readImage(const QString& file)
     // A file whose suffix does not name its format is still read, by detection.
     return image.isNull() ? QPixmap(file) : QPixmap::fromImage(image);
 }
+
+// An icon's pixels ready for the window system (packaging/iconpixels.cpp), read
+// where they lie in the program: nothing to decode, nothing kept. Null unless
+// the file is a resource, uncompressed, that holds exactly size's pixels.
+QImage readPixels(const QString& file, const QSize& size)
+{
+    const QResource resource(file);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != qint64(size.width()) * size.height() * 4)
+        return {};
+    return QImage(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32);
+}
+
+bool isPixels(const QString& file) { return file.endsWith(QLatin1String(".argb")); }
 
 class LazyFileIconEngine final : public QIconEngine {
 public:
@@ -59,10 +74,16 @@ public:
         const auto* file = bestMatch(size);
         if (!file)
             return {};
-        QPixmap& read = read_[file->second];
-        if (read.isNull())
-            read = readImage(file->second);
-        QPixmap pm = read;
+        QPixmap pm;
+        if (isPixels(file->second)) {
+            // Made afresh each time: kept, the largest size would stay in memory for good.
+            pm = QPixmap::fromImage(readPixels(file->second, file->first));
+        } else {
+            QPixmap& read = read_[file->second];
+            if (read.isNull())
+                read = readImage(file->second);
+            pm = read;
+        }
         const QSize actual = fitted(pm.size(), size);
         if (!pm.isNull() && pm.size() != actual)
             pm = pm.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

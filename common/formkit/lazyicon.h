@@ -14,7 +14,9 @@ namespace formkit {
 /// The icon of the given files, each with the size of the image it holds. Sizes,
 /// picks and scaling are those of QIcon::addFile; only the reading waits. Most
 /// platforms never draw a window icon, and reading every file up front costs each
-/// start the scan of Qt's image plugins and every decode.
+/// start the scan of Qt's image plugins and every decode. A file named *.argb is
+/// a resource of the image's pixels as the window system takes them (32-bit ARGB,
+/// not premultiplied, row by row), stored uncompressed: it is used where it lies.
 QIcon lazyFileIcon(const QList<std::pair<QSize, QString>>& files);
 
 /// The image Qt's Fusion style draws a group box's frame from.
