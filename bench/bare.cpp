@@ -11,6 +11,8 @@
 //   rows      four framed words moved along every 10 ms (roded's rows)
 //   jumps     three targets jumping every 800, 1000 and 1200 ms, a count every second (dozi)
 //   steps     one arrow more every second (dido's showing phase)
+// A size after the state (bench_bare state idle 683x319) makes the window that
+// size from the start: the floor of a game's window of that size.
 
 #include "support/probe.h"
 
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
     label.setFont(gothic(21));  // 15.75 points at 96 dpi, as the games' labels
     label.move(16, 16);
     window.resize(320, 120);
+    if (argc > 3) {
+        const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+        if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+            window.resize(size[0].toInt(), size[1].toInt());
+    }
     Drawing drawing;
     int step = 0;
     const auto grow = [&window](int width, int height) {

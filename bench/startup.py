@@ -3,7 +3,7 @@
 sees it: from the fork to the first drawing into the program's window (the
 DAMAGE extension), and the resident set 1.5 s after the fork.
 
-    startup.py --bare PROGRAM NAME=PROGRAM ... [--rounds N] [--cpus 1|2|LIST]
+    startup.py --bare PROGRAM NAME=PROGRAM ... [--rounds N] [--cpus 1|2|LIST] [--sized]
                [--readme FILE --section NAME]
 
 One private Xvfb serves every run. The programs run one at a time on the
@@ -14,6 +14,11 @@ processor does not mix into the figures at random. Each round starts the bare
 window and then every game, in an order turned by one each round; a game's
 ratio is the median over the rounds of its run over the bare run of the same
 round, so that whatever else the machine does at that moment cancels out.
+
+With --sized, each game is set beside the bare window made as large as the
+game's (its size read in the warm-up rounds) as well, started in the same rounds: a larger window takes more memory for
+its surface (the shared memory the X server reads it from) and more to draw, with
+no control in it.
 """
 
 import argparse
@@ -65,8 +70,9 @@ def rss_kib(pid):
     raise CheckFailed(f"no VmRSS for {pid}")
 
 
-def one_run(session, watch, argv, cpus):
-    """(ms to the first frame, MiB resident 1.5 s after the fork) of one start."""
+def one_run(session, watch, argv, cpus, sizes=None):
+    """(ms to the first frame, MiB resident 1.5 s after the fork) of one start; the
+    window's size goes into sizes when given."""
     def child():
         os.sched_setaffinity(0, cpus)
         _libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG: ends with this script
@@ -76,7 +82,10 @@ def one_run(session, watch, argv, cpus):
     proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=child)
     try:
-        _, drawn = watch.first_damage(proc)
+        window, drawn = watch.first_damage(proc)
+        if sizes is not None:
+            geometry = window.get_geometry()
+            sizes.append(f"{geometry.width}x{geometry.height}")
         left = start / 1e9 + RSS_AFTER - time.monotonic()
         if left > 0:
             time.sleep(left)
@@ -87,30 +96,42 @@ def one_run(session, watch, argv, cpus):
         session.procs.stop(proc)
 
 
-def table(results, names, rounds, cpus):
+def table(results, names, sizes, rounds, cpus):
     bare = results["bare"]
     lines = [f"| program | processors | rounds | first frame ms | × bare | RSS MiB at {RSS_AFTER} s | × bare | "
-             "verdict |",
-             "| ------- | ---------- | ------ | -------------- | ------ | ---------------- | ------ | ------- |"]
+             "verdict | × bare of its size: first frame, RSS |",
+             "| ------- | ---------- | ------ | -------------- | ------ | ---------------- | ------ | ------- | "
+             "------------------------------------ |"]
     missed = []
+
+    def ratio(runs, floor, index):
+        return statistics.median(r[index] / b[index] for r, b in zip(runs, floor))
+
     for name in ["bare", *names]:
         runs = results[name]
         frame = statistics.median(r[0] for r in runs)
         rss = statistics.median(r[1] for r in runs)
         if name == "bare":
-            lines.append(f"| bare | {cpus} | {rounds} | {frame:.1f} | – | {rss:.1f} | – | (the floor) |")
+            lines.append(f"| bare | {cpus} | {rounds} | {frame:.1f} | – | {rss:.1f} | – | (the floor) | |")
             continue
-        frame_ratio = statistics.median(r[0] / b[0] for r, b in zip(runs, bare))
-        rss_ratio = statistics.median(r[1] / b[1] for r, b in zip(runs, bare))
-        misses = [what for what, ratio, target in (("first frame", frame_ratio, FRAME_TARGET),
-                                                   ("RSS", rss_ratio, RSS_TARGET)) if round(ratio, 2) > target]
+        frame_ratio, rss_ratio = ratio(runs, bare, 0), ratio(runs, bare, 1)
+        misses = [what for what, r, target in (("first frame", frame_ratio, FRAME_TARGET),
+                                               ("RSS", rss_ratio, RSS_TARGET)) if round(r, 2) > target]
         missed += [f"{name} {m}" for m in misses]
         verdict = "ok" if not misses else "MISS: " + ", ".join(misses)
+        sized = ""
+        if name in sizes:
+            floor = results[f"bare {sizes[name]}"]
+            sized = (f"{ratio(runs, floor, 0):.2f}, {ratio(runs, floor, 1):.2f} "
+                     f"({sizes[name]}: {statistics.median(r[0] for r in floor):.1f} ms, "
+                     f"{statistics.median(r[1] for r in floor):.1f} MiB)")
         lines.append(f"| {name} | {cpus} | {rounds} | {frame:.1f} | {frame_ratio:.2f} | {rss:.1f} | "
-                     f"{rss_ratio:.2f} | {verdict} |")
+                     f"{rss_ratio:.2f} | {verdict} | {sized} |")
     lines.append("")
     lines.append(f"× bare: the median over the rounds of each run's figure over the bare window's of the same "
-                 f"round. Targets: first frame ≤ {FRAME_TARGET:.2f} ×, RSS ≤ {RSS_TARGET:.2f} × the bare window.")
+                 f"round. Targets: first frame ≤ {FRAME_TARGET:.2f} ×, RSS ≤ {RSS_TARGET:.2f} × the bare window. "
+                 "Bare of its size: the same bare window made as large as the game's, started in the same rounds "
+                 "(no target).")
     return "\n".join(lines), missed
 
 
@@ -132,6 +153,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=40)
     parser.add_argument("--warm-up", type=int, default=2)
     parser.add_argument("--cpus", default="1")
+    parser.add_argument("--sized", action="store_true", help="also beside bare windows of the games' sizes")
     parser.add_argument("--readme", type=Path)
     parser.add_argument("--section")
     parser.add_argument("--machine", default="")
@@ -139,6 +161,7 @@ def main():
     games = [p.split("=", 1) for p in args.programs]
     names = [n for n, _ in games]
     argvs = {"bare": [args.bare, "state", "idle"], **{n: [p] for n, p in games}}
+    sizes = {}
     programs_cpus, server_cpu, own_cpu = pick_cpus(args.cpus)
     os.sched_setaffinity(0, {own_cpu})
     cpus_text = ",".join(map(str, sorted(programs_cpus)))
@@ -148,9 +171,16 @@ def main():
         watch = FrameWatch(session.desktop.display)
         try:
             order = list(argvs)
-            for warm in range(args.warm_up):
+            for warm in range(max(args.warm_up, 1 if args.sized else 0)):
                 for name in order:
-                    one_run(session, watch, argvs[name], programs_cpus)
+                    seen = []
+                    one_run(session, watch, argvs[name], programs_cpus, seen)
+                    if args.sized and name != "bare":
+                        sizes[name] = seen[0]
+            for size in sorted(set(sizes.values())):
+                argvs[f"bare {size}"] = [args.bare, "state", "idle", size]
+                results[f"bare {size}"] = []
+                order.append(f"bare {size}")
             for number in range(args.rounds):
                 turned = order[number % len(order):] + order[:number % len(order)]
                 for name in turned:
@@ -159,7 +189,7 @@ def main():
         finally:
             watch.close()
     print(file=sys.stderr)
-    text, missed = table(results, names, args.rounds, cpus_text)
+    text, missed = table(results, names, sizes, args.rounds, cpus_text)
     heading = (f"Programs on processor(s) {cpus_text}, {args.rounds} rounds"
                + (f"; {args.machine}" if args.machine else "") + ".")
     print(heading)
