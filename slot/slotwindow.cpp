@@ -13,19 +13,35 @@ namespace {
 // for the soft edge of the glyphs).
 constexpr int kReelClear = 2;
 constexpr Rect kReel1{840, 240, 720, 1455};
-// Found once for the three reels.
-FontSpec reelFont()
+// What the search finds for the face the game ships with (IPAPGothic, Debian's
+// fonts-ipafont-gothic): with that face it is taken as soon as the digits fit in
+// it, so that the window loads the one face it draws and none it only tries.
+// The slot tests check that the search still finds it.
+constexpr int kShippedFaceReelStretch = 71;
+const QString kShippedFace = QStringLiteral("IPAPGothic");
+constexpr FontSpec kNumberFont{15.75};
+}  // namespace
+
+FontSpec reelFont(bool searched)
 {
-    static const FontSpec font = [] {
+    const auto find = [searched] {
         const FontSpec face{.points = 72};
         const int inner = toPixels(kReel1).width() - 2;  // inside the single-line border
+        const bool shipped = QFont::substitute(kGothicFace).compare(kShippedFace, Qt::CaseInsensitive) == 0;
+        const std::optional<int> known =
+            !searched && shipped ? std::optional<int>(kShippedFaceReelStretch) : std::nullopt;
         return FontSpec{.points = 72,
-                        .stretch =
-                            stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner, kReelClear + 1)};
-    }();
+                        .stretch = stretchToFit(face, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, inner,
+                                                kReelClear + 1, known)};
+    };
+    if (searched)
+        return find();
+    // Found once for the three reels.
+    static const FontSpec font = find();
     return font;
 }
-constexpr FontSpec kNumberFont{15.75};
+
+namespace {
 
 // The paying rule's name as the paytable shows it, from what it multiplied the bet by.
 QString ruleName(int factor)

@@ -24,6 +24,11 @@
 
 namespace slot {
 
+/// The reels' face: the gothic at 72 points, narrowed until every digit, centred,
+/// keeps clear of its reel's borders. With searched, the stretch is looked for
+/// by trying faces even where it is known for the face the game ships with.
+formkit::FontSpec reelFont(bool searched = false);
+
 /// Where a play stands: ready for a start, or spinning with three, two or one reels
 /// still to stop.
 enum class Phase { Ready, Spinning3, Spinning2, Spinning1 };

@@ -11,7 +11,7 @@ namespace runner {
 struct BusyState {
     std::string name;  ///< the bench program's state
     std::string label;  ///< as the table shows it
-    double cpuTarget;  ///< % of one core, program and X server together
+    std::string bare;  ///< the state of bench_bare that draws the same with Qt alone, measured beside it
 };
 
 struct IdleState {
@@ -33,11 +33,11 @@ inline const IdleState kBareRecolour = {"recolour", "a bare Qt label recoloured 
 inline const std::vector<Game>& games()
 {
     static const std::vector<Game> all = {
-        {"Pelkora", {{"spin", "three reels spinning", 3.0}}, {{"ready", "ready"}}},
-        {"roded", {{"play", "four rows moving", 6.0}}, {{"waiting", "waiting for the start word"}}},
-        {"dozi", {{"game", "during a game", 3.0}}, {{"between", "between games"}}},
+        {"Pelkora", {{"spin", "three reels spinning", "reels"}}, {{"ready", "ready"}}},
+        {"roded", {{"play", "four rows moving", "rows"}}, {{"waiting", "waiting for the start word"}}},
+        {"dozi", {{"game", "during a game", "jumps"}}, {{"between", "between games"}}},
         {"dido",
-         {{"title", "title screen (colour animation)", 6.0}, {"showing", "showing phase", 3.0}},
+         {{"title", "title screen (colour animation)", "recolour"}, {"showing", "showing phase", "steps"}},
          {{"title", "title screen on screen (colour animation)", false, -1},
           {"title-minimised", "title screen, minimised", true, 2}}},
     };
@@ -56,6 +56,9 @@ inline const std::vector<Platform> kPlatforms = {{"xcb", "Xvfb", true}, {"offscr
 
 constexpr double kStartupRatio = 1.10;  ///< first frame and whole run, times the bare Qt window
 constexpr double kMemoryRatio = 1.05;  ///< peak memory at start-up, times the bare Qt window
+/// CPU of a busy state, program and X server together, times the bare Qt program
+/// drawing the same (bench_bare's state) measured beside it at the same time.
+constexpr double kCpuRatio = 1.5;
 constexpr double kDriftLimit = 0.001;  ///< for intervals of 10 ms and longer
 constexpr double kEarlyLimitMs = 1.0;  ///< no tick earlier than this before it is due
 

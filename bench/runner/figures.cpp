@@ -4,6 +4,7 @@
 #include "report.h"
 #include "stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -139,25 +140,34 @@ std::string Figures::render(const std::string& machine, const std::string& date,
            "a negative value is early. Drift: time to the last tick over ticks × interval.\n\n";
 
     // ---------------------------------------------------------------- CPU
-    out << "### CPU of the busiest states (" << s.cpuSeconds << " s each, one at a time, % of one core)\n\n";
-    Table cpuTable({"game", "state", "platform", "program %", "X server %", "together %", "target", "verdict",
-                    "peak RSS MiB", "note"});
+    out << "### CPU of the busiest states (" << s.cpuSeconds
+        << " s each, one at a time, beside the bare Qt program drawing the same, % of one core)\n\n";
+    Table cpuTable({"game", "state", "platform", "program %", "X server %", "together %", "bare drawing the same %",
+                    "× bare", "target", "verdict", "peak RSS MiB", "note"});
     for (const CpuResult& c : cpu) {
         const double total = c.programPercent + c.serverPercent;
         const std::string name = c.game + " " + c.state + ", " + c.platform;
+        const std::string target = "≤ " + fixed(c.target, 2) + " ×";
         if (!c.ok) {
-            cpuTable.add(
-                {c.game, c.state, c.platform, "failed", "", "", "≤ " + fixed(c.target, 0) + " %", "MISS", "", c.note});
+            cpuTable.add({c.game, c.state, c.platform, "failed", "", "", "", "", target, "MISS", "", c.note});
             v.missed.push_back(name + ": " + c.note);
             continue;
         }
-        const std::string verdict = v.check(total <= c.target, name + ": " + fixed(total, 1) + " % of a core, target " +
-                                                                   fixed(c.target, 0) + " %");
+        // CPU time is counted in steps of 10 ms: a bare program below one step is taken as one.
+        const double floor = std::max(c.barePercent, 1.0 / c.seconds);
+        const double ratio = total / floor;
+        const std::string verdict =
+            v.check(ratio <= c.target, name + ": " + fixed(ratio, 2) + " × the bare program drawing the same (" +
+                                           fixed(total, 2) + " % against " + fixed(c.barePercent, 2) +
+                                           " % of a core), target " + fixed(c.target, 2) + " ×");
         cpuTable.add({c.game, c.state, c.platform, fixed(c.programPercent, 2),
                       c.platform == "offscreen" ? "–" : fixed(c.serverPercent, 2), fixed(total, 2),
-                      "≤ " + fixed(c.target, 0) + " %", verdict, fixed(c.peakMiB, 1), c.note});
+                      fixed(c.barePercent, 2) + " (" + c.bareState + ")", fixed(ratio, 2), target, verdict,
+                      fixed(c.peakMiB, 1), c.note});
     }
-    out << cpuTable.markdown() << "\n";
+    out << cpuTable.markdown() << "\n"
+        << "Bare drawing the same: bench_bare in the named state, with its own X server on processors of its own, "
+           "over the same seconds (program and X server together). × bare: together over that.\n\n";
 
     // ---------------------------------------------------------------- idle
     out << "### Idle, no timer of the game enabled (counted over " << s.idleSeconds << " s, from "

@@ -230,14 +230,19 @@ Processors pickProcessors()
     Processors p;
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return p;
-    // The last two allowed: the first processors are where the system's own work tends to go.
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && p.server < 0; --cpu) {
-        if (!CPU_ISSET(cpu, &set))
-            continue;
-        (p.program < 0 ? p.program : p.server) = cpu;
+    // The last ones allowed: the first processors are where the system's own work tends to go.
+    int* const order[] = {&p.program, &p.server, &p.besideProgram, &p.besideServer};
+    std::size_t next = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && next < std::size(order); --cpu) {
+        if (CPU_ISSET(cpu, &set))
+            *order[next++] = cpu;
     }
     if (p.server < 0)
         p.server = p.program;
+    if (p.besideServer < 0) {
+        p.besideProgram = p.program;
+        p.besideServer = p.server;
+    }
     return p;
 }
 

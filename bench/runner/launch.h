@@ -87,6 +87,10 @@ private:
 struct Processors {
     int program = -1;
     int server = -1;
+    /// For a program measured beside the first at the same time, and its X server: the
+    /// two processors before those (the first two again on a machine with fewer than four).
+    int besideProgram = -1;
+    int besideServer = -1;
 };
 Processors pickProcessors();
 

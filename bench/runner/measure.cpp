@@ -202,36 +202,51 @@ void measureTimersAndIdle(const Setup& s, const std::vector<const Game*>& games,
 
 CpuResult measureCpu(const Setup& s, const Game& g, const BusyState& state, const Platform& p)
 {
+    // The game and the bare program drawing the same, at the same time, each with its
+    // own X server and processors: whatever else the machine does weighs on both.
     CpuResult r{g.name, state.label, p.label};
-    r.target = state.cpuTarget;
-    std::optional<Xvfb> x;
-    if (p.xvfb)
+    r.target = kCpuRatio;
+    r.bareState = state.bare;
+    std::optional<Xvfb> x, bareX;
+    if (p.xvfb) {
         x.emplace(s.log("xvfb-cpu-" + g.name + "-" + state.name), s.cpus.server);
+        bareX.emplace(s.log("xvfb-cpu-bare-" + state.bare), s.cpus.besideServer);
+    }
     Child c = Child::spawn({s.program(g.name), "state", state.name}, s.env(p, x ? x->display() : std::string()),
                            s.log("cpu-" + g.name + "-" + state.name + "-" + p.name), s.cpus.program);
+    Child bare = Child::spawn({s.program("bare"), "state", state.bare},
+                              s.env(p, bareX ? bareX->display() : std::string()),
+                              s.log("cpu-bare-" + state.bare + "-" + p.name), s.cpus.besideProgram);
     if (!c.waitFor("ready", 30000)) {
         r.note = c.value("error").value_or("never reached the state");
         return r;
     }
-    const double p0 = cpuSeconds(c.pid());
-    const double x0 = x ? cpuSeconds(x->pid()) : 0.0;
+    if (!bare.waitFor("ready", 30000)) {
+        r.note = "bench_bare " + state.bare + ": " + bare.value("error").value_or("never reached the state");
+        return r;
+    }
+    const auto serverSeconds = [](const std::optional<Xvfb>& server) { return server ? cpuSeconds(server->pid()) : 0.0; };
+    const double p0 = cpuSeconds(c.pid()), x0 = serverSeconds(x);
+    const double b0 = cpuSeconds(bare.pid()), bx0 = serverSeconds(bareX);
     const long long t0 = nowNs();
     // Returns early only if the program ends by itself, which none should here.
     c.wait(s.cpuSeconds * 1000);
-    if (!c.running()) {
+    if (!c.running() || !bare.running()) {
         r.note = "ended during the measurement";
         return r;
     }
-    const double p1 = cpuSeconds(c.pid());
-    const double x1 = x ? cpuSeconds(x->pid()) : 0.0;
+    const double p1 = cpuSeconds(c.pid()), x1 = serverSeconds(x);
+    const double b1 = cpuSeconds(bare.pid()), bx1 = serverSeconds(bareX);
     r.seconds = double(nowNs() - t0) / 1e9;
     r.peakMiB = double(peakRssKb(c.pid())) / 1024.0;
     r.programPercent = (p1 - p0) / r.seconds * 100.0;
     r.serverPercent = (x1 - x0) / r.seconds * 100.0;
+    r.barePercent = ((b1 - b0) + (bx1 - bx0)) / r.seconds * 100.0;
     c.read(0);
     r.note = c.value("error").value_or(c.value("note").value_or(""));
     r.ok = !c.value("error");
     c.stop();
+    bare.stop();
     return r;
 }
 

@@ -78,9 +78,11 @@ struct CpuResult {
     std::string game, state, platform;
     double programPercent = 0;
     double serverPercent = 0;  ///< the private Xvfb; 0 offscreen
+    double barePercent = 0;  ///< bench_bare drawing the same, and its own Xvfb, over the same seconds
+    std::string bareState;
     double seconds = 0;
     double peakMiB = 0;
-    double target = 0;
+    double target = 0;  ///< times the bare program
     bool ok = false;
     std::string note;  ///< what the driver reported, or what went wrong
 };

@@ -93,13 +93,18 @@ void setDesktopIdentity(const QString& programName, QWidget* mainWindow)
 {
     const QString id = applicationId(programName);
     QGuiApplication::setDesktopFileName(id);
-    // packaging/CMakeLists.txt embeds each game's PNG icons under :/icons. They
-    // are read when the window system asks for them: on X11, as the icon is set.
+    // packaging/CMakeLists.txt embeds each game's icons under :/icons, as pixels
+    // ready for the window system (else as PNG). They are read when the window
+    // system asks for them: on X11, as the icon is set.
     QList<std::pair<QSize, QString>> files;
     for (int size : {48, 256}) {
-        const QString file = QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(id);
-        if (QFile::exists(file))
-            files.append({QSize(size, size), file});
+        for (const char* suffix : {"argb", "png"}) {
+            const QString file = QStringLiteral(":/icons/%1x%1/%2.%3").arg(size).arg(id, QLatin1String(suffix));
+            if (QFile::exists(file)) {
+                files.append({QSize(size, size), file});
+                break;
+            }
+        }
     }
     if (files.isEmpty())
         return;

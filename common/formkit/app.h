@@ -4,6 +4,7 @@
 
 #include "caret.h"
 #include "connections.h"
+#include "firstframe.h"
 #include "form.h"
 #include "options.h"
 #include "quietend.h"
@@ -88,7 +89,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     if (beforeShow)
         beforeShow(window);
     window.show();
-    announceMissingFont(programName, services, &window);
+    // The check lays a sample out in a face of its own: after the window is up.
+    afterFirstFrame(window, [&programName, &services, &window] { announceMissingFont(programName, services, &window); });
     return app->exec();
 }
 

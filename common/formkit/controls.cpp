@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls.h"
 
+#include "lazyicon.h"
 #include "tip.h"
 
 #include <QAction>
@@ -47,6 +48,8 @@ void Control::finish(const std::optional<FontSpec>& font, bool visible, bool ena
 
 void Control::setVisible(bool visible)
 {
+    if (visible)
+        settleSize();
     visible_ = visible;
     if (!visible)
         form_.focusAwayFrom(*this);
@@ -63,18 +66,21 @@ void Control::setEnabled(bool enabled)
 
 void Control::setLeft(int twips)
 {
+    settleSize();
     rect_.left = twips;
     placeWidget();
 }
 
 void Control::setTop(int twips)
 {
+    settleSize();
     rect_.top = twips;
     placeWidget();
 }
 
 void Control::setWidth(int twips)
 {
+    settleSize();
     rect_.width = twips;
     placeWidget();
 }
@@ -137,9 +143,24 @@ QString CommandButton::caption() const { return button_->text(); }
 
 // ---------------------------------------------------------------- Frame and option buttons
 
+namespace {
+// Qt's Fusion style draws a group box's frame from an image of its resources,
+// read by file name alone: Qt's image reader then loads every image-format
+// plugin installed (gif, ico, jpeg with libjpeg) to ask each whether it reads
+// the file, before it reads the PNG itself. Read here as the PNG it is, it is
+// put in Qt's pixmap cache under the name a pixmap read from that file is kept
+// by, where the style finds it when the frame is drawn.
+void readGroupBoxImageAsPng()
+{
+    static const bool read = [] { return cacheImageFile(kGroupBoxImage, "png"); }();
+    Q_UNUSED(read);
+}
+}  // namespace
+
 Frame::Frame(Container& parent, const FrameSpec& settings)
     : Control(parent, new QGroupBox(settings.caption, parent.inner()), settings.rect)
 {
+    readGroupBoxImageAsPng();
     finish(settings.font, true, true);
 }
 
@@ -239,8 +260,31 @@ private:
 };
 }  // namespace
 
+namespace {
+// A line edit lays its text out as it is made, in the application's font and
+// then in the one it inherits: its own font comes only after. Made while the
+// application's font is the box's, with no parent to inherit from, and given
+// its font before it is placed in its container, every layout is in the face
+// the box draws with, and no face the window never shows is loaded for it.
+// QGuiApplication's setter changes only the default for fonts made from now
+// on: no widget is told, and none changes its font.
+QLineEdit* makeEdit(const QString& text, QWidget* parent, const QFont& font)
+{
+    const QFont application = QGuiApplication::font();
+    QGuiApplication::setFont(font);
+    auto* edit = new ComposingEdit(text, nullptr);
+    QGuiApplication::setFont(application);
+    edit->setFont(font);
+    edit->setParent(parent);
+    return edit;
+}
+}  // namespace
+
 TextBox::TextBox(Container& parent, const TextBoxSpec& settings)
-    : Control(parent, new ComposingEdit(settings.text, parent.inner()), settings.rect),
+    : Control(parent,
+              makeEdit(settings.text, parent.inner(),
+                       settings.font ? gothic(*settings.font) : parent.form().controlFont()),
+              settings.rect),
       edit_(static_cast<QLineEdit*>(widget_))
 {
     edit_->setFocusPolicy(Qt::StrongFocus);

@@ -41,11 +41,15 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
 
-    int left() const { return rect_.left; }
-    int top() const { return rect_.top; }
-    int width() const { return rect_.width; }
-    int height() const { return rect_.height; }
-    Rect rect() const { return rect_; }
+    int left() const { return rect().left; }
+    int top() const { return rect().top; }
+    int width() const { return rect().width; }
+    int height() const { return rect().height; }
+    Rect rect() const
+    {
+        settleSize();
+        return rect_;
+    }
     void setLeft(int twips);
     void setTop(int twips);
     void setWidth(int twips);
@@ -60,6 +64,9 @@ protected:
     /// Shared tail of every constructor: font, visibility, place.
     void finish(const std::optional<FontSpec>& font, bool visible, bool enabled);
     virtual void placeWidget();
+    /// Brings a size that waits (a hidden label's fit to its caption) up to date:
+    /// before the size is read or changed, and before the control shows.
+    virtual void settleSize() const {}
     /// Sets one colour of a widget's palette; writing the colour it has changes nothing.
     static void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour);
 

@@ -2,6 +2,7 @@
 #include "form.h"
 
 #include "controls.h"
+#include "lazyicon.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -64,6 +65,8 @@ int Form::outerWidth() const { return pixelsToTwips(frameGeometry().width()); }
 
 QMenuBar* Form::menu()
 {
+    if (!hasMenu_)
+        makeStyleIconsWhenDrawn();  // before the menu bar asks for its overflow button's icon
     hasMenu_ = true;
     return menuBar();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "label.h"
 
+#include "firstframe.h"
+
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
@@ -298,6 +300,7 @@ void Label::setNarrowFit(const std::optional<NarrowFit>& fit)
 
 void Label::setAutoSize(bool on)
 {
+    settleSize();
     autoSize_ = on;
     fitPending_ = false;
     if (on)
@@ -314,6 +317,28 @@ void Label::setFont(const QFont& font)
 void Label::fitToCaption()
 {
     fitPending_ = false;
+    // A hidden label's size shows nowhere: its fit, a font engine of its own the
+    // first time, need not hold up the window's first frame.
+    if (!label_->isVisibleTo(&form_)) {
+        if (!std::exchange(fitWaits_, true))
+            afterFirstFrame(form_, [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.lock())
+                    settleSize();
+            });
+        return;
+    }
+    fitNow();
+}
+
+void Label::settleSize() const
+{
+    if (fitWaits_)
+        const_cast<Label*>(this)->fitNow();
+}
+
+void Label::fitNow()
+{
+    fitWaits_ = false;
     const QFontMetricsF metrics(label_->font());
     const int frame = label_->frameWidth();
     const int w = int(std::ceil(metrics.horizontalAdvance(label_->text()))) + 2 * frame;

@@ -11,6 +11,7 @@
 #include "controls.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -78,13 +79,18 @@ public:
 
 protected:
     void opening() override;
+    void settleSize() const override;
 
 private:
     void fitToCaption();
+    void fitNow();
     QLabel* label_;
     bool autoSize_;
     // Built with auto-size on: the design size stands until the window opens.
     bool fitPending_ = false;
+    // Hidden: the fit waits until the size is read, the label shows, or the window's first frame is out.
+    bool fitWaits_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace formkit

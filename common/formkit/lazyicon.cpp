@@ -2,14 +2,20 @@
 #include "lazyicon.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace formkit {
@@ -27,6 +33,20 @@ QPixmap readImage(const QString& file)
     // A file whose suffix does not name its format is still read, by detection.
     return image.isNull() ? QPixmap(file) : QPixmap::fromImage(image);
 }
+
+// An icon's pixels ready for the window system (packaging/iconpixels.cpp), read
+// where they lie in the program: nothing to decode, nothing kept. Null unless
+// the file is a resource, uncompressed, that holds exactly size's pixels.
+QImage readPixels(const QString& file, const QSize& size)
+{
+    const QResource resource(file);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != qint64(size.width()) * size.height() * 4)
+        return {};
+    return QImage(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32);
+}
+
+bool isPixels(const QString& file) { return file.endsWith(QLatin1String(".argb")); }
 
 class LazyFileIconEngine final : public QIconEngine {
 public:
@@ -54,10 +74,16 @@ public:
         const auto* file = bestMatch(size);
         if (!file)
             return {};
-        QPixmap& read = read_[file->second];
-        if (read.isNull())
-            read = readImage(file->second);
-        QPixmap pm = read;
+        QPixmap pm;
+        if (isPixels(file->second)) {
+            // Made afresh each time: kept, the largest size would stay in memory for good.
+            pm = QPixmap::fromImage(readPixels(file->second, file->first));
+        } else {
+            QPixmap& read = read_[file->second];
+            if (read.isNull())
+                read = readImage(file->second);
+            pm = read;
+        }
         const QSize actual = fitted(pm.size(), size);
         if (!pm.isNull() && pm.size() != actual)
             pm = pm.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -110,9 +136,114 @@ private:
 };
 }  // namespace
 
+namespace {
+// An icon made by a function the first time it is drawn or measured.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("formkit.deferred"); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (make_) {
+            icon_ = make_();
+            make_ = nullptr;
+        }
+        return icon_;
+    }
+
+    std::function<QIcon()> make_;
+    QIcon icon_;
+};
+
+// The application's style, with its toolbar-extension icons made when first drawn.
+class DeferredExtensionIconStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        // Made without the option and the widget, which may be gone by then; the
+        // style reads neither for these icons but the option's text direction.
+        const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+        return QIcon(new DeferredIconEngine([base = QPointer<QStyle>(baseStyle()), icon, direction] {
+            if (!base)
+                return QIcon();
+            QStyleOption sameDirection;
+            sameDirection.direction = direction;
+            return base->standardIcon(icon, &sameDirection);
+        }));
+    }
+};
+}  // namespace
+
 QIcon lazyFileIcon(const QList<std::pair<QSize, QString>>& files)
 {
     return files.isEmpty() ? QIcon() : QIcon(new LazyFileIconEngine(files));
+}
+
+namespace {
+// A value as QPixmap writes it into the names of the pixmaps it caches: two hex
+// digits a byte, in the order of the bytes in memory, the low digit first.
+template <class T>
+QString cacheNameHex(T value)
+{
+    QString out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        out += QLatin1Char(digits[bytes[i] & 0xf]);
+        out += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return out;
+}
+}  // namespace
+
+bool cacheImageFile(const QString& file, const char* format)
+{
+    QImageReader reader(file, format);
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    // The name QPixmap::load keeps a pixmap read from a file by: the file's path,
+    // time and size, and the kind of pixmap (0, a plain one).
+    const QFileInfo info(file);
+    const QString name = QStringLiteral("qt_pixmap") + info.absoluteFilePath() +
+                         cacheNameHex(uint(info.lastModified().toSecsSinceEpoch())) +
+                         cacheNameHex(quint64(info.size())) + cacheNameHex(uint(0));
+    return QPixmapCache::insert(name, QPixmap::fromImage(image));
+}
+
+void makeStyleIconsWhenDrawn()
+{
+    if (!dynamic_cast<DeferredExtensionIconStyle*>(QApplication::style()))
+        QApplication::setStyle(new DeferredExtensionIconStyle(QApplication::style()));
 }
 
 }  // namespace formkit

@@ -58,7 +58,8 @@ int largestFitting(int lowest, int highest, int guess, const std::function<bool(
 }
 }  // namespace
 
-int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin)
+int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin,
+                 std::optional<int> foretold)
 {
     const auto metricsAt = [&](int stretch) {
         FontSpec narrowed = face;
@@ -74,6 +75,8 @@ int stretchToFit(const FontSpec& face, const QStringList& texts, double width, d
         }
         return true;
     };
+    if (foretold && *foretold >= 1 && *foretold <= face.stretch && fits(metricsAt(*foretold)))
+        return *foretold;
     const QFontMetricsF own = metricsAt(face.stretch);
     if (face.stretch <= 1 || fits(own))
         return face.stretch;

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace formkit {
 
@@ -51,8 +52,11 @@ inline QFont gothic(double points, bool bold = false, bool italic = false)
 
 /// The largest stretch, from the face's own down to 1 %, at which each text, placed
 /// by its advance in the middle of a box width pixels wide, keeps its ink margin
-/// pixels clear of both sides of the box.
-int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin);
+/// pixels clear of both sides of the box. Each stretch tried is a font engine of its
+/// own: foretold, the stretch this search found before for the same face and box,
+/// is taken as soon as the texts fit at it, without a face of any other stretch.
+int stretchToFit(const FontSpec& face, const QStringList& texts, double width, double margin,
+                 std::optional<int> foretold = std::nullopt);
 
 /// A fixed layout for up to `cells` characters of one row: as few lines and as large
 /// a face as fit the box, each character in a cell of its own, so that a character

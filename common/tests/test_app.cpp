@@ -132,6 +132,10 @@ private slots:
         QTRY_VERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QApplication::windowIcon().availableSizes(), (QList<QSize>{QSize(48, 48)}));
         QCOMPARE(window.windowIcon().pixmap(48).size(), QSize(48, 48));
+        // Carried as pixels ready for the window system: the pixels a pixmap of the PNG has.
+        const QString png = QStringLiteral(":/icons/48x48/%1.png").arg(applicationId(QStringLiteral("Pelkora")));
+        QCOMPARE(window.windowIcon().pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32),
+                 QPixmap(png).toImage().convertToFormat(QImage::Format_ARGB32));
         QApplication::setWindowIcon(QIcon());
     }
 };

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <cmath>
+#include <optional>
 
 using namespace formkit;
 using namespace formkit::testing;
@@ -71,6 +73,57 @@ private slots:
         w.Label1.setAutoSize(false);
         w.Label1.setCaption("ラ");
         QCOMPARE(w.Label1.width(), twoWords);
+    }
+
+    // A hidden auto-size label is never drawn at its size, and its fit waits: yet its
+    // size, once read, is the fitted one, it shows at that size, and by the time the
+    // window's first frame is out its widget has it as well.
+    void hiddenAutoSizeLabelIsFittedWhenItsSizeIsReadOrItShows()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        const LabelSpec spec{
+            .caption = "蝿", .rect = {0, 0, 1800, 1800}, .font = FontSpec{27.75, true}, .autoSize = true, .visible = false};
+        Label read(w, spec), shown(w, spec), left(w, spec);
+        const QFontMetricsF metrics(gothic(27.75, true));
+        const QSize fitted(int(std::ceil(metrics.horizontalAdvance("蝿"))), int(std::ceil(metrics.height())));
+        w.show();
+        QCOMPARE(read.width(), pixelsToTwips(fitted.width()));
+        QCOMPARE(read.height(), pixelsToTwips(fitted.height()));
+        shown.setVisible(true);
+        QCOMPARE(shown.widget()->size(), fitted);
+        read.setWidth(3000);  // set by hand with auto-size on: stands until the caption changes
+        QCOMPARE(read.width(), 3000);
+        awaitExposed(w);
+        letWindowDraw(&w);
+        QCoreApplication::processEvents();
+        QCOMPARE(left.widget()->size(), fitted);
+        QCOMPARE(read.width(), 3000);
+    }
+
+    // A stretch foretold is taken where the texts fit at it, without a search; one
+    // at which they do not fit, or out of range, leaves the search to find it.
+    void stretchToFitTakesAForetoldStretchOnlyWhereTheTextsFit_data()
+    {
+        const QStringList digits{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const FontSpec face{.points = 72};
+        const int searched = stretchToFit(face, digits, 46, 3);
+        QVERIFY(searched < 80);  // the digits of a 72-point gothic need narrowing for a 46-pixel box
+        QTest::addColumn<std::optional<int>>("foretold");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("none") << std::optional<int>() << searched;
+        QTest::newRow("the searched one") << std::optional<int>(searched) << searched;
+        QTest::newRow("narrower, fitting") << std::optional<int>(searched - 10) << searched - 10;
+        QTest::newRow("too wide") << std::optional<int>(searched + 20) << searched;
+        QTest::newRow("past the face's own") << std::optional<int>(150) << searched;
+        QTest::newRow("none at all") << std::optional<int>(0) << searched;
+    }
+    void stretchToFitTakesAForetoldStretchOnlyWhereTheTextsFit()
+    {
+        QFETCH(std::optional<int>, foretold);
+        QFETCH(int, expected);
+        QCOMPARE(stretchToFit(FontSpec{.points = 72}, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 46, 3, foretold),
+                 expected);
     }
 
     void longCaptionIsShownWholeInASmallerWrappedFace()

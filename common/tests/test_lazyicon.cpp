@@ -4,7 +4,12 @@
 #include "formkit/lazyicon.h"
 #include "testing/gametest.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 
 using namespace formkit;
@@ -15,9 +20,24 @@ QString writePng(const QTemporaryDir& dir, int side, const QColor& colour)
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
     const QString path = dir.filePath(QStringLiteral("%1.png").arg(side));
-    image.save(path);
+    image.save(path, "png");
     return path;
 }
+// Whether any of Qt's image-format plugins is loaded in this process.
+bool imagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// A menu bar, whose overflow button asks the style for its icon, and a group box,
+// which Fusion draws from an image of its resources.
+class MenuAndFrame : public Form {
+public:
+    explicit MenuAndFrame(Runtime rt) : Form(rt, {.caption = "menu", .clientWidth = 3000, .clientHeight = 2000}) {}
+    MenuItem mnu{*this, "役(click)"};
+    Frame Frame1{*this, {.caption = "掛け金", .rect = {0, 0, 1800, 1100}}};
+};
 }  // namespace
 
 class LazyIconTest : public QObject {
@@ -25,12 +45,38 @@ class LazyIconTest : public QObject {
 private:
     QTemporaryDir dir_;
     QList<std::pair<QSize, QString>> files_;
+    // Written when first needed: writing an image may load Qt's image plugins.
+    const QList<std::pair<QSize, QString>>& files()
+    {
+        if (files_.isEmpty())
+            files_ = {{QSize(16, 16), writePng(dir_, 16, Qt::red)}, {QSize(64, 64), writePng(dir_, 64, Qt::blue)}};
+        return files_;
+    }
 
 private slots:
+    // Runs first, before any other test reads an image.
+    void menuBarAndGroupBoxAreMadeAndDrawnWithoutImagePlugins()
+    {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            QSKIP("the style is not Fusion");
+        QVERIFY(!imagePluginLoaded());
+        testing::TestRuntime rt;
+        MenuAndFrame w(rt.runtime());
+        testing::showWindow(w);
+        testing::letWindowDraw(&w);
+        QVERIFY(!imagePluginLoaded());
+        // What the style draws is its own: the frame's image as Qt reads it, the
+        // overflow icon as Fusion makes it, once asked for.
+        QCOMPARE(QPixmap(kGroupBoxImage).toImage(), QPixmap::fromImage(QImageReader(kGroupBoxImage).read()).toImage());
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+        for (auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+            QCOMPARE(QApplication::style()->standardIcon(icon).pixmap(16).toImage(),
+                     fusion->standardIcon(icon).pixmap(16).toImage());
+    }
+
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        files_ = {{QSize(16, 16), writePng(dir_, 16, Qt::red)}, {QSize(64, 64), writePng(dir_, 64, Qt::blue)}};
     }
 
     void picksAndScalesAsQIconDoes_data()
@@ -52,9 +98,9 @@ private slots:
         QFETCH(QSize, asked);
         QFETCH(int, mode);
         QIcon eager;
-        for (const auto& [size, file] : files_)
+        for (const auto& [size, file] : files())
             eager.addFile(file, size);
-        const QIcon lazy = lazyFileIcon(files_);
+        const QIcon lazy = lazyFileIcon(files());
         QCOMPARE(lazy.availableSizes(), eager.availableSizes());
         QCOMPARE(lazy.actualSize(asked), eager.actualSize(asked));
         const QImage got = lazy.pixmap(asked, QIcon::Mode(mode)).toImage();

@@ -101,6 +101,16 @@ private slots:
         }
     }
 
+    // The reels' stretch is foretold for the face the game ships with, so that no other
+    // face is loaded to look for it: the search must still find the same.
+    void reelStretchForetoldForTheShippedFaceIsTheOneTheSearchFinds()
+    {
+        if (QFont::substitute(kGothicFace).compare(QLatin1String("IPAPGothic"), Qt::CaseInsensitive) != 0)
+            QSKIP("the gothic is not IPAPGothic here: the reels' stretch is searched for");
+        QCOMPARE(slot::reelFont().stretch, slot::reelFont(true).stretch);
+        QVERIFY(slot::reelFont().stretch < 100);
+    }
+
     void returnOnTheFocusedStartButtonStartsTheReels()
     {
         Game g;

@@ -1,0 +1,116 @@
+# SPDX-License-Identifier: MIT
+"""A game's first frame, pixel for pixel, against the picture kept for it.
+
+    check_first_frame.py GAME PROGRAM REFERENCES [--write] [--actual FILE]
+
+The program is started on an Xvfb of its own with a fixed screen and stopped as
+soon as its window is first drawn into; the window's pixels are read from the X
+server and must equal REFERENCES/<Qt version>/GAME.png exactly. Start-up work
+that moves, reorders or defers anything must leave that frame as it was.
+--write makes the picture instead (from a build known to draw right). The
+pictures hold for one Qt version (its drawing of text and of the style changes
+between versions): with none for this Qt, the check says so and is skipped.
+--actual keeps what was seen when it differs.
+"""
+
+import argparse
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+
+from checking import CheckFailed, run_check  # noqa: E402
+from firstframe import FrameWatch, frozen_first_frame, read_png, write_png  # noqa: E402
+from session import Session  # noqa: E402
+
+# The screen every picture was taken on; a screen of another size or depth
+# could change the DPI Qt takes and so every text.
+SCREEN = "1280x1024x24"
+SKIP = 77  # ctest's SKIP_RETURN_CODE for this check
+# A game whose window starts animating could, on a very busy machine, have drawn
+# a second frame before it is stopped: what differs is looked at again, up to this
+# many starts in all. A change in the drawing differs every time.
+STARTS = 3
+
+
+def qt_version(program):
+    """major.minor of the Qt the program runs with, from the libraries it loads."""
+    out = subprocess.run(["ldd", program], capture_output=True, text=True, check=True, timeout=30).stdout
+    for line in out.splitlines():
+        match = re.search(r"libQt6Core\.so\.6 => (\S+)", line)
+        if match:
+            real = Path(match.group(1)).resolve().name  # libQt6Core.so.6.4.2
+            version = re.search(r"\.so\.(\d+)\.(\d+)", real)
+            if version:
+                return f"{version.group(1)}.{version.group(2)}"
+    raise CheckFailed(f"{program} does not load Qt 6 Core")
+
+
+def differing(expected, seen):
+    """How many pixels differ, and the box around them (left, top, right, bottom)."""
+    ew, eh, erg = expected
+    sw, sh, srg = seen
+    if (ew, eh) != (sw, sh):
+        return None
+    count, box = 0, None
+    for i in range(0, len(erg), 3):
+        if erg[i:i + 3] != srg[i:i + 3]:
+            count += 1
+            x, y = (i // 3) % ew, (i // 3) // ew
+            box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y))
+    return count, box
+
+
+def first_frame(program):
+    with Session(buses=False, prefix="first-frame-", screen=SCREEN) as session:
+        desktop = session.desktop
+        watch = FrameWatch(desktop.display)
+        try:
+            watch.drain()
+            proc = session.procs.start("game", [program], desktop.env())
+            frame = frozen_first_frame(watch, proc)
+            session.procs.stop(proc)
+            return frame
+        finally:
+            watch.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("program")
+    parser.add_argument("references", type=Path)
+    parser.add_argument("--write", action="store_true")
+    parser.add_argument("--actual", type=Path)
+    args = parser.parse_args()
+    reference = args.references / qt_version(args.program) / f"{args.game}.png"
+    if args.write:
+        reference.parent.mkdir(parents=True, exist_ok=True)
+        write_png(reference, *first_frame(args.program))
+        print(f"wrote {reference}")
+        return
+    if not reference.exists():
+        print(f"SKIPPED: no first frame of {args.game} kept for Qt {qt_version(args.program)} ({reference})")
+        sys.exit(SKIP)
+    expected = read_png(reference)
+    for start in range(1, STARTS + 1):
+        seen = first_frame(args.program)
+        diff = differing(expected, seen)
+        if diff is not None and diff[0] == 0:
+            print(f"{args.game}: the first frame, {seen[0]}x{seen[1]}, is the kept one pixel for pixel"
+                  + (f" (start {start})" if start > 1 else ""))
+            return
+    if args.actual:
+        write_png(args.actual, *seen)
+    where = f", kept in {args.actual}" if args.actual else ""
+    if diff is None:
+        raise CheckFailed(f"{args.game}: the first frame is {seen[0]}x{seen[1]}, the kept one "
+                          f"{expected[0]}x{expected[1]}{where}")
+    raise CheckFailed(f"{args.game}: {diff[0]} pixels of the first frame differ from the kept one, "
+                      f"within x {diff[1][0]}-{diff[1][2]}, y {diff[1][1]}-{diff[1][3]}{where}")
+
+
+if __name__ == "__main__":
+    run_check(main)
