@@ -65,4 +65,25 @@ QStringList readingsOf(const QString& word);
 /// switches it on, or fcitx5's and ibus's keys both when the input method is not known.
 QString inputMethodOffHint(const QString& switchKey);
 
+// What a screen reader is told, in kana and digits: Debian's Japanese voice reads
+// no kanji, so each word is said by its reading.
+
+/// A table word or the start word as it is said: its first reading; any other text as it is.
+QString spokenWord(const QString& word);
+
+/// At the start: the four rows' words ("すたーと。りょうり、かみなり、…").
+QString spokenStart(const QStringList& words);
+
+/// A match: its points and the word or words that came in its place ("100てん、つぎ ちしき").
+QString spokenMatch(int points, const QStringList& newWords);
+
+/// The row nearest the end line, once it has come most of the way ("はし、ちしき").
+QString spokenNearEnd(const QString& word);
+
+/// The misses of one moment, as one phrase, with the lives left ("みす、ちしき、かみなり、のこり 4").
+QString spokenMisses(const QStringList& words, int livesLeft);
+
+/// The tip of inputMethodOffHint as it is said, the keys' names in kana.
+QString spokenInputMethodOffHint(const QString& switchKey);
+
 }  // namespace typing

@@ -30,10 +30,13 @@ LabelSpec rowSpec(int top)
 
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
 // What the first closing message stands for, said after it: its kana and kanji
-// are drawn to look like ゲーム終了.
-const QString kGameOverMeaning = QStringLiteral("ゲーム終了");
+// are drawn to look like ゲーム終了 (said in kana: Debian's voice reads no kanji).
+const QString kGameOverMeaning = QStringLiteral("げーむしゅうりょう");
 // A row is said to be near the end line once it has come this far along it.
 constexpr double kNearEndShare = 0.75;
+// Speech topics: the row nearest the end line, the misses.
+constexpr int kNearEndTopic = 0;
+constexpr int kMissTopic = 1;
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
@@ -131,8 +134,8 @@ void TypingWindow::Text1_Change()
         QStringList words;
         for (const Label& row : Label1)
             words << row.caption();
-        services().announce(this, QStringLiteral("スタート。%1").arg(words.join(QStringLiteral("、"))));
-        Text1.setText("");
+        speech_.say(spokenStart(words));
+        Text1.setTextUnheard("");
     }
 
     // Every row is compared with the box as it is: one text can match several rows.
@@ -158,22 +161,20 @@ void TypingWindow::Text1_Change()
         newWords << row.caption();
     }
     if (!newWords.isEmpty())
-        services().announce(this, QStringLiteral("%1 %2点、得点 %3。次は %4")
-                                      .arg(typed)
-                                      .arg(points)
-                                      .arg(Label3.caption(), newWords.join(QStringLiteral("、"))));
+        speech_.say(spokenMatch(points, newWords));
 
     // The first write empties the box and runs this handler again, nested; the
-    // writes after it find the box empty already and change nothing.
+    // writes after it find the box empty already and change nothing. Nobody needs
+    // to hear the box emptied: the match is said.
     for (int i = 0; i < 4; ++i) {
         if (rowMatched_[i]) {
-            Text1.setText("");
+            Text1.setTextUnheard("");
             rowMatched_[i] = false;
         }
     }
     hintIfInputMethodOff();
     if (!tipWasShown && !Text1.tip().isEmpty())
-        services().announce(this, Text1.tip());
+        speech_.say(spokenInputMethodOffHint(services().inputMethodSwitchKey()));
 }
 
 void TypingWindow::hintIfInputMethodOff()
@@ -190,23 +191,42 @@ void TypingWindow::hintIfInputMethodOff()
         Text1.showTip(inputMethodOffHint(services().inputMethodSwitchKey()));
 }
 
+int TypingWindow::rowNearestTheEnd() const
+{
+    int nearest = 0;
+    double soonest = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Label& row = Label1[i];
+        const double ticks = double(Picture1.width() - row.left() - row.width()) / std::max<int>(rowSpeed_[i], 1);
+        if (i == 0 || ticks < soonest) {
+            nearest = i;
+            soonest = ticks;
+        }
+    }
+    return nearest;
+}
+
 void TypingWindow::Timer1_Tick()
 {
+    int nearEnd = -1;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         row.setLeft(row.left() + rowSpeed_[i]);
         if (row.left() + row.width() < Picture1.width()) {
-            // Said once a pass, so that the player knows which word to type first.
-            if (!rowNearEnd_[i] && row.left() + row.width() >= kNearEndShare * Picture1.width()) {
+            // Said once a pass, and only for the row that reaches the end first, so that
+            // the player knows which word to type first: a row near the end behind
+            // another is said when it comes first.
+            if (!rowNearEnd_[i] && row.left() + row.width() >= kNearEndShare * Picture1.width() &&
+                rowNearestTheEnd() == i) {
                 rowNearEnd_[i] = true;
-                services().announce(this, QStringLiteral("%1 がもうすぐ端").arg(row.caption()));
+                nearEnd = i;
             }
             continue;
         }
 
         // A composition still open is committed as this write ends it, nested and
         // before the box empties: it is judged like any commit, then goes with the box.
-        Text1.setText("");
+        Text1.setTextUnheard("");
         time().sleep(kMissPause);
         row.setLeft(0);
         row.setBackColor(rgb(255, 255, 255));
@@ -214,9 +234,14 @@ void TypingWindow::Timer1_Tick()
         rowNearEnd_[i] = false;
         --lifeCount_;
         hp.setCaption(stars(lifeCount_));
-        services().announceUrgently(
-            this, QStringLiteral("ミス、%1、残り %2").arg(row.caption()).arg(std::max<int>(lifeCount_, 0)));
+        // The misses of one moment, and those that come while the voice is busy,
+        // are said as one.
+        unsaidMisses_ << row.caption();
         if (lifeCount_ <= 0) {
+            // Nothing of the game is said after the last miss (what waits is forgotten).
+            speech_.drop();
+            speech_.say(spokenMisses(unsaidMisses_, lifeCount_), Urgency::Urgent);
+            unsaidMisses_.clear();
             // A message box runs an event loop that still delivers ticks: stop them first.
             gameOver_ = true;
             Timer1.setEnabled(false);
@@ -225,6 +250,25 @@ void TypingWindow::Timer1_Tick()
             services().end();
             return;
         }
+    }
+    // The misses first, then the row that comes next. Either may wait for the
+    // voice: the misses then add up, and the row is said only if it is still on its
+    // way with that word.
+    if (!unsaidMisses_.isEmpty()) {
+        speech_.say(
+            kMissTopic,
+            [this] {
+                const QString said = unsaidMisses_.isEmpty() ? QString() : spokenMisses(unsaidMisses_, lifeCount_);
+                unsaidMisses_.clear();
+                return said;
+            },
+            Urgency::Urgent);
+    }
+    if (nearEnd >= 0) {
+        speech_.say(kNearEndTopic, [this, i = nearEnd, word = Label1[std::size_t(nearEnd)].caption()] {
+            return rowNearEnd_[std::size_t(i)] && Label1[std::size_t(i)].caption() == word ? spokenNearEnd(word)
+                                                                                           : QString();
+        });
     }
 }
 
