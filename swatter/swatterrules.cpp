@@ -36,8 +36,6 @@ QString spokenTarget(Target target)
     return {};
 }
 
-QString spokenHit(Target target) { return QStringLiteral("%1 %2").arg(spokenTarget(target)).arg(hitPoints(target)); }
-
 QString spokenStart() { return QStringLiteral("すたーと"); }
 
 QString spokenTimeLeft(int seconds) { return QStringLiteral("のこり %1 びょう").arg(seconds); }

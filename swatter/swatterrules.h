@@ -52,9 +52,6 @@ QString bestAfterGame(const QString& best, const QString& score);
 /// A target as it shows up: "はえ", "か", "はち".
 QString spokenTarget(Target target);
 
-/// A hit: the target and its points ("はち 500").
-QString spokenHit(Target target);
-
 /// The start of a game.
 QString spokenStart();
 

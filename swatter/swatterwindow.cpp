@@ -115,7 +115,8 @@ void SwatterWindow::hit(Label& target, Target which)
     target.setVisible(false);
     target.setEnabled(false);
     Label4.setNumber(Label4.number() + hitPoints(which));
-    speech_.say(spokenHit(which));
+    // Nothing is said: the bell tells the hit, and the voice stays free for the
+    // targets as they show up, which come faster than a word and points could be said.
 }
 
 void SwatterWindow::keyPressEvent(QKeyEvent* event)

@@ -64,17 +64,11 @@ QString spokenWords(const QStringList& words)
 
 QString spokenStart(const QStringList& words) { return QStringLiteral("すたーと。") + spokenWords(words); }
 
-QString spokenMatch(int points, const QStringList& newWords)
-{
-    return QStringLiteral("%1てん、つぎ %2").arg(points).arg(spokenWords(newWords));
-}
+QString spokenMatch(const QStringList& newWords) { return spokenWords(newWords); }
 
-QString spokenNearEnd(const QString& word) { return QStringLiteral("はし、") + spokenWord(word); }
+QString spokenNearEnd(const QString& word) { return spokenWord(word); }
 
-QString spokenMisses(const QStringList& words, int livesLeft)
-{
-    return QStringLiteral("みす、%1、のこり %2").arg(spokenWords(words)).arg(std::max(livesLeft, 0));
-}
+QString spokenMisses(int livesLeft) { return QStringLiteral("みす %1").arg(std::max(livesLeft, 0)); }
 
 QString spokenInputMethodOffHint(const QString& switchKey)
 {

@@ -74,16 +74,24 @@ QString spokenWord(const QString& word);
 /// At the start: the four rows' words ("すたーと。りょうり、かみなり、…").
 QString spokenStart(const QStringList& words);
 
-/// A match: its points and the word or words that came in its place ("100てん、つぎ ちしき").
-QString spokenMatch(int points, const QStringList& newWords);
+// In play every phrase is about a second at most, as the rows come faster than
+// more could be said: a word said is a word to type.
 
-/// The row nearest the end line, once it has come most of the way ("はし、ちしき").
+/// A match: the word or words that came in its place ("ちしき"; the bell tells the match).
+QString spokenMatch(const QStringList& newWords);
+
+/// The row nearest the end line, once it has come most of the way: its word ("ちしき").
 QString spokenNearEnd(const QString& word);
 
-/// The misses of one moment, as one phrase, with the lives left ("みす、ちしき、かみなり、のこり 4").
-QString spokenMisses(const QStringList& words, int livesLeft);
+/// The misses of one moment, as one phrase, with the lives left ("みす 4"); the
+/// rows start again with the words they had.
+QString spokenMisses(int livesLeft);
 
 /// The tip of inputMethodOffHint as it is said, the keys' names in kana.
 QString spokenInputMethodOffHint(const QString& switchKey);
+
+/// What the first closing message stands for, said after it: its kana and kanji
+/// are drawn to look like ゲーム終了.
+inline const QString kGameOverMeaning = QStringLiteral("げーむしゅうりょう");
 
 }  // namespace typing

@@ -29,14 +29,13 @@ LabelSpec rowSpec(int top)
 }
 
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
-// What the first closing message stands for, said after it: its kana and kanji
-// are drawn to look like ゲーム終了 (said in kana: Debian's voice reads no kanji).
-const QString kGameOverMeaning = QStringLiteral("げーむしゅうりょう");
 // A row is said to be near the end line once it has come this far along it.
 constexpr double kNearEndShare = 0.75;
-// Speech topics: the row nearest the end line, the misses.
+// Speech topics, each said as it is newest when the voice is free: the row
+// nearest the end line, the misses, the word that came in a match.
 constexpr int kNearEndTopic = 0;
 constexpr int kMissTopic = 1;
+constexpr int kNewWordTopic = 2;
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
@@ -140,14 +139,12 @@ void TypingWindow::Text1_Change()
 
     // Every row is compared with the box as it is: one text can match several rows.
     const QString typed = Text1.text();
-    int points = 0;
     QStringList newWords;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         if (textCompare(Text1.text(), row.caption()) != 0)
             continue;
         const int speed = rowSpeed_[i];
-        points += pointsForSpeed(speed);
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
         row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
@@ -161,7 +158,7 @@ void TypingWindow::Text1_Change()
         newWords << row.caption();
     }
     if (!newWords.isEmpty())
-        speech_.say(spokenMatch(points, newWords));
+        speech_.say(kNewWordTopic, [said = spokenMatch(newWords)] { return said; });
 
     // The first write empties the box and runs this handler again, nested; the
     // writes after it find the box empty already and change nothing. Nobody needs
@@ -209,6 +206,7 @@ int TypingWindow::rowNearestTheEnd() const
 void TypingWindow::Timer1_Tick()
 {
     int nearEnd = -1;
+    bool missSaid = false;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         row.setLeft(row.left() + rowSpeed_[i]);
@@ -227,6 +225,27 @@ void TypingWindow::Timer1_Tick()
         // A composition still open is committed as this write ends it, nested and
         // before the box empties: it is judged like any commit, then goes with the box.
         Text1.setTextUnheard("");
+        if (!missSaid) {
+            // The misses of this tick, said as one before the pause: the rows after
+            // this one that reach the end line in the same tick miss with it.
+            // What waits about those rows is said no more.
+            int missing = 1;
+            rowNearEnd_[i] = false;
+            for (int j = i + 1; j < 4; ++j) {
+                if (Label1[j].left() + rowSpeed_[j] + Label1[j].width() >= Picture1.width()) {
+                    ++missing;
+                    rowNearEnd_[j] = false;
+                }
+            }
+            const int livesLeft = std::max(lifeCount_ - missing, 0);
+            if (livesLeft == 0)
+                speech_.drop();  // nothing of the game is said after its end
+            speech_.say(
+                kMissTopic, [livesLeft] { return spokenMisses(livesLeft); }, Urgency::Urgent);
+            // The program holds still for the pause: the reader says meanwhile what waits.
+            speech_.flush();
+            missSaid = true;
+        }
         time().sleep(kMissPause);
         row.setLeft(0);
         row.setBackColor(rgb(255, 255, 255));
@@ -234,14 +253,7 @@ void TypingWindow::Timer1_Tick()
         rowNearEnd_[i] = false;
         --lifeCount_;
         hp.setCaption(stars(lifeCount_));
-        // The misses of one moment, and those that come while the voice is busy,
-        // are said as one.
-        unsaidMisses_ << row.caption();
         if (lifeCount_ <= 0) {
-            // Nothing of the game is said after the last miss (what waits is forgotten).
-            speech_.drop();
-            speech_.say(spokenMisses(unsaidMisses_, lifeCount_), Urgency::Urgent);
-            unsaidMisses_.clear();
             // A message box runs an event loop that still delivers ticks: stop them first.
             gameOver_ = true;
             Timer1.setEnabled(false);
@@ -251,19 +263,8 @@ void TypingWindow::Timer1_Tick()
             return;
         }
     }
-    // The misses first, then the row that comes next. Either may wait for the
-    // voice: the misses then add up, and the row is said only if it is still on its
-    // way with that word.
-    if (!unsaidMisses_.isEmpty()) {
-        speech_.say(
-            kMissTopic,
-            [this] {
-                const QString said = unsaidMisses_.isEmpty() ? QString() : spokenMisses(unsaidMisses_, lifeCount_);
-                unsaidMisses_.clear();
-                return said;
-            },
-            Urgency::Urgent);
-    }
+    // The row that comes next, once the voice is free, if it is still on its way
+    // with that word then.
     if (nearEnd >= 0) {
         speech_.say(kNearEndTopic, [this, i = nearEnd, word = Label1[std::size_t(nearEnd)].caption()] {
             return rowNearEnd_[std::size_t(i)] && Label1[std::size_t(i)].caption() == word ? spokenNearEnd(word)

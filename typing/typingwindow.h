@@ -78,8 +78,6 @@ private:
     std::int16_t baseBlue_ = 0;
     /// Set by the last miss: from then on nothing but the closing messages happens.
     bool gameOver_ = false;
-    /// The words of the misses not said yet: said together, as the voice is free.
-    QStringList unsaidMisses_;
     /// What the window says to a screen reader, at the voice's pace.
     formkit::PacedSpeech speech_{this, time(), services()};
 };

@@ -90,8 +90,10 @@ void PacedSpeech::say(int topic, std::function<QString()> make, Urgency urgency)
     if (topic != kOwnTopic) {
         for (Waiting& waiting : waiting_) {
             if (waiting.topic == topic) {
+                // What it told is old news: the phrase tells what happened now.
                 waiting.make = std::move(make);
                 waiting.urgency = urgency;
+                waiting.since = now;
                 return;
             }
         }
@@ -105,6 +107,12 @@ void PacedSpeech::drop()
 {
     waiting_.clear();
     timer_->stop();
+}
+
+void PacedSpeech::flush()
+{
+    timer_->stop();
+    handOnWaiting();
 }
 
 void PacedSpeech::handOnWaiting()
@@ -124,7 +132,7 @@ void PacedSpeech::handOnWaiting()
         if (waiting.urgency == Urgency::Urgent)
             urgency = Urgency::Urgent;
     }
-    handOn(texts.join(QStringLiteral("。")), urgency, int(now - since));
+    handOn(texts.join(QStringLiteral("、")), urgency, int(now - since));
 }
 
 void PacedSpeech::handOn(const QString& text, Urgency urgency, int heldMs)
@@ -132,7 +140,8 @@ void PacedSpeech::handOn(const QString& text, Urgency urgency, int heldMs)
     if (text.isEmpty())
         return;
     services_.announceHeld(window_, text, urgency, heldMs);
-    busyUntil_ = time_.nowMs() + speakingMs(text);
+    // Handed on while the voice is busy (flush), it is said after what it says now.
+    busyUntil_ = std::max(busyUntil_, time_.nowMs()) + speakingMs(text);
 }
 
 bool PacedSpeech::eventFilter(QObject* watched, QEvent* event)

@@ -67,8 +67,9 @@ int speakingMs(const QString& text);
 /// it can be said falls further and further behind the game. A phrase is handed
 /// on at once when the voice is free (by speakingMs() of what went before, or a
 /// key pressed since, which silences the reader); else it waits, and what has
-/// waited is handed on together, as one phrase, when the voice is free again. A
-/// phrase of a topic that is still waiting is replaced by the newer one. The text
+/// waited is handed on together, as one phrase (joined by commas), when the voice
+/// is free again. A phrase of a topic that is still waiting is replaced by the
+/// newer one, which then waits from now (what the older told is not said). The text
 /// is made as it is handed on, so a phrase that waited tells the game as it is
 /// then (and an empty text says nothing).
 class PacedSpeech final : public QObject {
@@ -84,6 +85,9 @@ public:
     void say(int topic, std::function<QString()> make, Urgency urgency = Urgency::Polite);
     /// Forgets what waits (the game has ended: nothing more about it is said).
     void drop();
+    /// Hands on what waits now: the program is about to hold still, and the reader's
+    /// queue says it meanwhile.
+    void flush();
     /// Whether a phrase waits for the voice.
     bool waiting() const { return !waiting_.empty(); }
 

@@ -116,9 +116,9 @@ private slots:
         // clang-format off
         QTest::newRow("free voice: at once") << QStringList{"0 - あ", "600 - い"} << QStringList{"0 あ", "600 い"};
         QTest::newRow("busy: waits, then together") << QStringList{"0 - あ", "100 - い", "200 - う"}
-                                                   << QStringList{"0 あ", "560 い。う"};
+                                                   << QStringList{"0 あ", "560 い、う"};
         QTest::newRow("a topic's newer phrase replaces") << QStringList{"0 - あ", "100 7 い", "200 7 う", "300 - え"}
-                                                        << QStringList{"0 あ", "560 う。え"};
+                                                        << QStringList{"0 あ", "560 う、え"};
         QTest::newRow("a key frees the voice") << QStringList{"0 - あ", "100 - い", "200 key", "300 - う"}
                                               << QStringList{"0 あ", "201 い", "761 う"};
         QTest::newRow("an empty text says nothing") << QStringList{"0 - あ", "100 - ", "1000 - い"}
@@ -165,7 +165,8 @@ private slots:
         int state = 1;
         speech.say(QStringLiteral("あ"));
         clock.advance(100);
-        speech.say(1, [&state] { return QString::number(state); }, Urgency::Urgent);
+        speech.say(
+            1, [&state] { return QString::number(state); }, Urgency::Urgent);
         state = 2;
         clock.advance(1000);
         QCOMPARE(services.saidLog.size(), std::size_t(2));

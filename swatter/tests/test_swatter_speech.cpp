@@ -31,7 +31,7 @@ private slots:
     }
 
     // A game told from start to end: the start, each target as it shows (not as
-    // it moves on), each hit, the time at 20, 10 and 5, the end with the score and
+    // it moves on), the time at 20, 10 and 5, the end with the score and
     // the best; nothing between, and nothing once the game is over. What comes
     // while the voice is busy waits and is said together (a click does not
     // silence the reader; a key does).
@@ -40,9 +40,10 @@ private slots:
         Game g;
         click(g.w.Command1);
         QCOMPARE(g.said(), QStringList{"すたーと"});
-        QCOMPARE(g.after(2000), (QStringList{"はち", "はえ。か"}));
+        QCOMPARE(g.after(2000), (QStringList{"はち", "はえ、か"}));
+        // A hit says nothing: the bell tells it.
         pressKey(g.w, Qt::Key_3);
-        QCOMPARE(g.said(), QStringList{"はち 500"});
+        QCOMPARE(g.said(), QStringList());
         // The fly and the mosquito jump on, shown all along; the bee shows again.
         QCOMPARE(g.after(2000), QStringList{"はち"});
         QCOMPARE(g.after(5999), QStringList());
@@ -64,12 +65,11 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("keypad");
         QTest::addColumn<QString>("score");
-        QTest::addColumn<QString>("spoken");
         // clang-format off
-        QTest::newRow("1 fly") << 0 << int(Qt::Key_1) << false << "400" << "はえ 400";
-        QTest::newRow("2 mosquito") << 1 << int(Qt::Key_2) << false << "300" << "か 300";
-        QTest::newRow("3 bee") << 2 << int(Qt::Key_3) << false << "500" << "はち 500";
-        QTest::newRow("keypad 1 fly") << 0 << int(Qt::Key_1) << true << "400" << "はえ 400";
+        QTest::newRow("1 fly") << 0 << int(Qt::Key_1) << false << "400";
+        QTest::newRow("2 mosquito") << 1 << int(Qt::Key_2) << false << "300";
+        QTest::newRow("3 bee") << 2 << int(Qt::Key_3) << false << "500";
+        QTest::newRow("keypad 1 fly") << 0 << int(Qt::Key_1) << true << "400";
         // clang-format on
     }
     // With the playfield or スタート focused, a target's key scores it, beeps and
@@ -81,7 +81,6 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, keypad);
         QFETCH(QString, score);
-        QFETCH(QString, spoken);
         const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
         for (const bool onStart : {false, true}) {
             Game g;
@@ -99,7 +98,7 @@ private slots:
             QCOMPARE(g.w.Label4.caption(), score);
             QCOMPARE(g.rt.services.beeps, 1);
             QVERIFY(!target.visible() && !target.enabled());
-            QCOMPARE(g.said(), QStringList{spoken});
+            QCOMPARE(g.said(), QStringList());
             pressKey(g.w, Qt::Key(key), modifiers);
             QCOMPARE(g.w.Label4.caption(), score);
             QCOMPARE(g.rt.services.beeps, 1);
@@ -111,19 +110,20 @@ private slots:
         }
     }
 
-    // A click on a target is told as its key is; its showing up, still waiting for
-    // the voice, is not said once it is swatted.
-    void aClickedHitIsToldAsAKeyedOne()
+    // A target swatted while its showing up still waits for the voice is not said;
+    // the next that shows is.
+    void aTargetSwattedBeforeItIsSaidIsNotSaid()
     {
         Game g;
         g.rt.services.queueDraws({0.1f, 0.1f});
         click(g.w.Command1);
         g.rt.clock.advance(800);
-        g.said();
+        QCOMPARE(g.said(), QStringList{"すたーと"});
         const auto point = seenPoint(g.w.Label3, {&g.w.Label1, &g.w.Label2, &g.w.Label3});
         QVERIFY(point);
         clickAt(g.w.Label3.widget(), *point);
-        QCOMPARE(g.after(200), QStringList{"はち 500"});
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        QCOMPARE(g.after(200), QStringList{"はえ"});
     }
 };
 

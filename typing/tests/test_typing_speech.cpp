@@ -104,7 +104,8 @@ private slots:
         g.w.Text1.setText("");
         g.nextDraws(next);
         g.type(tableWord(rows[0]));
-        QCOMPARE(g.said(), QStringList{QString("%1てん、つぎ %2").arg(points, words(next))});
+        QCOMPARE(g.said(), QStringList{words(next)});
+        QCOMPARE(g.w.Label3.caption(), points);
         g.rt.clock.advance(50 * kTick);
         QCOMPARE(g.said(), QStringList());
     }
@@ -121,25 +122,25 @@ private slots:
         g.rt.clock.advance(kTick);
         QCOMPARE(g.said(), QStringList());
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"はし、" + words({19})});
+        QCOMPARE(g.said(), QStringList{words({19})});
         g.rt.clock.advance(5 * kTick);
         QCOMPARE(g.said(), QStringList());
         g.silenceReader();
         g.reachNextTick(3, 1.0);
         g.rt.clock.advance(kTick);
         QCOMPARE(g.rt.services.announcements,
-                 (std::vector<Announcement>{{"みす、" + words({19}) + "、のこり 5", Urgency::Urgent}}));
+                 (std::vector<Announcement>{{"みす 5", Urgency::Urgent}}));
         g.rt.services.announcements.clear();
         g.silenceReader();
         g.reachNextTick(3, 0.8);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"はし、" + words({19})});
+        QCOMPARE(g.said(), QStringList{words({19})});
     }
 
     // Of the rows past three quarters only the one that reaches the end first is
-    // told; the next is told once it is the nearest. A warning that waited for the
-    // voice is not said if its row has missed meanwhile; the misses of one tick, and
-    // those that come while the voice is busy, are one phrase.
+    // told; the next is told once it is the nearest. The misses of one tick are one
+    // phrase with the lives left, said before the pause the miss holds the game
+    // still for, even while the voice is busy (the reader says it meanwhile).
     void onlyTheRowNearestTheEndIsToldAndMissesAreOnePhrase()
     {
         Game g;
@@ -149,26 +150,25 @@ private slots:
         g.reachNextTick(1, 0.9);
         g.reachNextTick(2, 0.8);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"はし、" + words({4})});
+        QCOMPARE(g.said(), QStringList{words({4})});
         g.silenceReader();
+        // Row 1 misses; row 2 comes first then, and is said once the miss has been,
+        // in the second the game holds still.
         g.reachNextTick(1, 1.0);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"みす、" + words({4}) + "、のこり 5"});
-        g.silenceReader();
-        g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"はし、" + words({13})});
-        // While that is said, row 2 misses, then rows 0 and 3 in one tick: one phrase
-        // once the voice is free.
+        QCOMPARE(g.said(), (QStringList{"みす 5", words({13})}));
+        // While that is said, row 2 misses; then rows 0 and 3 in one tick.
         g.reachNextTick(2, 1.0);
         g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), QStringList{"みす 4"});
         g.reachNextTick(0, 1.0);
         g.reachNextTick(3, 1.0);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{"みす、" + words({13, 0, 19}) + "、のこり 2"});
+        QCOMPARE(g.said(), QStringList{"みす 2"});
     }
 
     // A warning that waits for the voice and whose row misses before it is said is
-    // dropped: what is said then is the miss.
+    // dropped: what is said then is the miss, at once.
     void aWarningOverTakenByItsMissIsNotSaid()
     {
         Game g;
@@ -178,9 +178,9 @@ private slots:
         g.rt.clock.advance(kTick);
         g.reachNextTick(1, 1.0);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList());
+        QCOMPARE(g.said(), QStringList{"みす 5"});
         g.rt.clock.advance(3000);
-        QCOMPARE(g.said(), QStringList{"みす、" + words({4}) + "、のこり 5"});
+        QCOMPARE(g.said(), QStringList());
     }
 
     // The last miss is told, then the two closing boxes: the first with what its
@@ -192,8 +192,7 @@ private slots:
         g.rt.clock.advance(60000);
         QCOMPARE(g.rt.services.messageMeanings, (QStringList{"げーむしゅうりょう", ""}));
         // The four rows of one word miss together, then two of them again.
-        QCOMPARE(g.said().filter("みす"),
-                 (QStringList{"みす、" + words({6, 6, 6, 6}) + "、のこり 2", "みす、" + words({6, 6}) + "、のこり 0"}));
+        QCOMPARE(g.said().filter("みす"), (QStringList{"みす 2", "みす 0"}));
     }
 
     // The tip is told as it appears, not again while it stays through more keys,
