@@ -31,11 +31,10 @@ LabelSpec rowSpec(int top)
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
 // A row is said to be near the end line once it has come this far along it.
 constexpr double kNearEndShare = 0.75;
-// Speech topics, each said as it is newest when the voice is free: the row
-// nearest the end line, the misses, the word that came in a match.
-constexpr int kNearEndTopic = 0;
+// Speech topics, each said as it is newest when the voice is free: a word to
+// type (the row nearest the end line, or the word that came in a match), the misses.
+constexpr int kWordTopic = 0;
 constexpr int kMissTopic = 1;
-constexpr int kNewWordTopic = 2;
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
@@ -148,7 +147,8 @@ void TypingWindow::Text1_Change()
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
         row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
-        row.setCaption("");
+        // Emptied for the new word that follows at once: nobody needs to hear it.
+        withoutAccessibleEvents(row.widget(), [&row] { row.setCaption(""); });
         row.setLeft(0);
         services().randomize();
         wordDraw(i, services().rnd());
@@ -158,7 +158,7 @@ void TypingWindow::Text1_Change()
         newWords << row.caption();
     }
     if (!newWords.isEmpty())
-        speech_.say(kNewWordTopic, [said = spokenMatch(newWords)] { return said; });
+        speech_.say(kWordTopic, [said = spokenMatch(newWords)] { return said; });
 
     // The first write empties the box and runs this handler again, nested; the
     // writes after it find the box empty already and change nothing. Nobody needs
@@ -266,7 +266,7 @@ void TypingWindow::Timer1_Tick()
     // The row that comes next, once the voice is free, if it is still on its way
     // with that word then.
     if (nearEnd >= 0) {
-        speech_.say(kNearEndTopic, [this, i = nearEnd, word = Label1[std::size_t(nearEnd)].caption()] {
+        speech_.say(kWordTopic, [this, i = nearEnd, word = Label1[std::size_t(nearEnd)].caption()] {
             return rowNearEnd_[std::size_t(i)] && Label1[std::size_t(i)].caption() == word ? spokenNearEnd(word)
                                                                                            : QString();
         });

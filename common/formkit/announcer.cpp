@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -146,10 +145,9 @@ void PacedSpeech::handOn(const QString& text, Urgency urgency, int heldMs)
 
 bool PacedSpeech::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool key =
-        event->type() == QEvent::KeyPress ||
-        (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
-    if (key) {
+    // Keys an input method takes (roded's box) come as its commits alone, one for a
+    // word of many keys: they are paced by the voice as the rest.
+    if (event->type() == QEvent::KeyPress) {
         // The reader stops talking and forgets its queue at a key: the voice is free,
         // for what the key brings first, then for what waits.
         busyUntil_ = std::min(busyUntil_, time_.nowMs());

@@ -99,6 +99,9 @@ private slots:
         Game g;
         g.start(rows);
         QCOMPARE(g.said(), QStringList{"すたーと。" + words(rows)});
+        // Once that has been said (a commit is paced as the rest: the keys before it
+        // went to the input method).
+        g.rt.clock.advance(4000);
         g.type(QStringLiteral("数"));
         QCOMPARE(g.said(), QStringList());
         g.w.Text1.setText("");
