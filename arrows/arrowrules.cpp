@@ -6,6 +6,28 @@
 
 namespace arrows {
 
+QString spokenArrow(const QString& arrow)
+{
+    if (arrow == arrowText(1))
+        return QStringLiteral("うえ");
+    if (arrow == arrowText(2))
+        return QStringLiteral("した");
+    if (arrow == arrowText(3))
+        return QStringLiteral("みぎ");
+    if (arrow == arrowText(4))
+        return QStringLiteral("ひだり");
+    return {};
+}
+
+QString spokenLevel(const QString& level) { return QStringLiteral("れべる ") + level; }
+
+QString spokenAnswerOpen(qsizetype arrows) { return QStringLiteral("にゅうりょく %1こ").arg(arrows); }
+
+QString spokenTyped(const QString& arrow, qsizetype place)
+{
+    return QStringLiteral("%1 %2").arg(spokenArrow(arrow)).arg(place);
+}
+
 QString arrowText(int number)
 {
     switch (number) {

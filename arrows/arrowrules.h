@@ -31,6 +31,20 @@ constexpr int kHideTicks = 3;
 /// The arrow of a number drawn, 1 to 4: "↑", "↓", "→", "←".
 QString arrowText(int number);
 
+// What a screen reader is told, in kana and digits: Debian's Japanese voice reads no kanji.
+
+/// An arrow ("↑" and the others) as it is said: "うえ", "した", "みぎ", "ひだり"; empty for any other text.
+QString spokenArrow(const QString& arrow);
+
+/// A turn begins: its level, as the level's caption gives it ("れべる 3").
+QString spokenLevel(const QString& level);
+
+/// The row has gone dark: how many arrows to type ("にゅうりょく 7こ").
+QString spokenAnswerOpen(qsizetype arrows);
+
+/// An arrow typed, with its place in the answer ("みぎ 2").
+QString spokenTyped(const QString& arrow, qsizetype place);
+
 /// The arrow number, 1 to 4, of a draw r with 0 <= r < 1.
 int arrowNumber(float r);
 

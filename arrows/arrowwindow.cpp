@@ -16,18 +16,6 @@ const QColor kWhite = rgb(255, 255, 255);
 const QColor kGrey = rgb(100, 100, 100);
 // Clear pixels between the level's digits and "Lv." or the edge of its box.
 constexpr int kLevelGap = 3;
-
-// An arrow as it is said: 上, 下, 右, 左.
-QString spokenArrow(QChar arrow)
-{
-    switch (arrow.unicode()) {
-    case 0x2191: return QStringLiteral("上");
-    case 0x2193: return QStringLiteral("下");
-    case 0x2192: return QStringLiteral("右");
-    case 0x2190: return QStringLiteral("左");
-    }
-    return {};
-}
 }  // namespace
 
 ArrowWindow::ArrowWindow(Runtime runtime)
@@ -152,7 +140,7 @@ void ArrowWindow::start()
     lv.setNumber(lenientNumber(Text1.text()));
     layOutTurn();
     Timer1.setEnabled(true);
-    services().announce(this, QStringLiteral("レベル %1").arg(lv.caption()));
+    speech_.say(spokenLevel(lv.caption()));
     setBackColor(kGrey);
     lv.setBackColor(kGrey);
     lvlabel.setBackColor(kGrey);
@@ -177,7 +165,7 @@ void ArrowWindow::Timer1_Tick()
     services().randomize();
     lastArrow_ = std::int16_t(arrowNumber(services().rnd()));
     yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow_));
-    services().announce(this, spokenArrow(arrowText(lastArrow_).front()));
+    speech_.say(spokenArrow(arrowText(lastArrow_)));
     if (sequenceComplete(yajirusi.caption().size(), lv.number())) {
         Timer2.setEnabled(true);
         Timer1.setEnabled(false);
@@ -194,7 +182,7 @@ void ArrowWindow::Timer2_Tick()
     nyuryoku.setBackColor(kWhite);
     inputOpen_ = true;
     Timer2.setEnabled(false);
-    services().announce(this, QStringLiteral("入力どうぞ、%1 個").arg(yajirusi.caption().size()));
+    speech_.say(spokenAnswerOpen(yajirusi.caption().size()));
 }
 
 void ArrowWindow::typeArrow(int keyCode)
@@ -203,11 +191,8 @@ void ArrowWindow::typeArrow(int keyCode)
         return;
     const QString arrow = arrowOfKey(keyCode);
     nyuryoku.setCaption(nyuryoku.caption() + arrow);
-    // Said at once, as a typed key is echoed: the next key cuts it short.
-    services().announceUrgently(this, QStringLiteral("%1、%2 個中 %3 個目")
-                                          .arg(spokenArrow(arrow.front()))
-                                          .arg(yajirusi.caption().size())
-                                          .arg(nyuryoku.caption().size()));
+    // Said as the key is echoed: the next key cuts it short.
+    speech_.say(spokenTyped(arrow, nyuryoku.caption().size()), Urgency::Urgent);
 }
 
 void ArrowWindow::judge()
@@ -228,7 +213,7 @@ void ArrowWindow::judge()
     // Nothing runs while the box is up; the next turn's first arrow comes a second after it.
     Timer1.setEnabled(true);
     hideTicks_ = 0;
-    services().announce(this, QStringLiteral("レベル %1").arg(lv.caption()));
+    speech_.say(spokenLevel(lv.caption()));
 }
 
 }  // namespace arrows

@@ -74,6 +74,8 @@ private:
     std::int16_t lastArrow_ = 0;
     std::int16_t hideTicks_ = 0;
     bool inputOpen_ = false;
+    /// What the window says to a screen reader, at the voice's pace.
+    formkit::PacedSpeech speech_{this, time(), services()};
 };
 
 }  // namespace arrows

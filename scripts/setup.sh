@@ -71,6 +71,8 @@ declare -A why=(
   [speech-dispatcher-espeak-ng]="the voice Orca speaks with in the speech test"
   [xclip]="the speech test pastes Japanese words into roded"
   [stress-ng]="the load checks keep every core busy while the suite runs"
+  [espeak-ng]="the voice tests say every phrase of the games with Debian's Japanese voice"
+  [sox]="the voice tests measure how long each phrase takes to say"
 )
 # CXX=clang++ builds with clang instead of g++.
 case "$(basename "${CXX:-g++}")" in
@@ -83,7 +85,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip stress-ng)
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip stress-ng espeak-ng sox)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }

@@ -23,4 +23,27 @@ int payout(const QString& reel1, const QString& reel2, const QString& reel3, int
     return paid;
 }
 
+QString spokenMoney(const QString& money, int bet)
+{
+    return QStringLiteral("しょじきん %1、かけきん %2").arg(money).arg(bet);
+}
+
+QString spokenRuleName(int factor)
+{
+    switch (factor) {
+    case kEqualDigitsFactor: return QStringLiteral("ぞろめ");
+    case kThreeSevensFactor: return QStringLiteral("すりーせぶん");
+    case kRunFactor: return QStringLiteral("すうじつづき");
+    }
+    return {};
+}
+
+QString spokenResult(const QString& reel1, const QString& reel2, const QString& reel3, int paid, int bet)
+{
+    const QString digits = QStringLiteral("%1、%2、%3").arg(reel1, reel2, reel3);
+    if (paid == 0 || bet == 0)
+        return digits + QStringLiteral("、はずれ");
+    return digits + QStringLiteral("、%1、しはらい %2").arg(spokenRuleName(paid / bet)).arg(paid);
+}
+
 }  // namespace slot

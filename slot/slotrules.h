@@ -37,4 +37,17 @@ constexpr int kLuckyDigit = 7;
 /// three ascending consecutive digits 60 x bet.
 int payout(const QString& reel1, const QString& reel2, const QString& reel3, int bet);
 
+// What a screen reader is told, in kana and digits: Debian's Japanese voice reads no kanji.
+
+/// At スタート: the money and the bet ("しょじきん 95、かけきん 5").
+QString spokenMoney(const QString& money, int bet);
+
+/// The paying rule's name as it is said, from what it multiplied the bet by
+/// ("ぞろめ", "すりーせぶん", "すうじつづき"); empty for any other factor.
+QString spokenRuleName(int factor);
+
+/// At the third stop: the three digits and what they won ("7、7、7、すりーせぶん、
+/// しはらい 350", or "3、5、8、はずれ" when nothing is paid or nothing was bet).
+QString spokenResult(const QString& reel1, const QString& reel2, const QString& reel3, int paid, int bet);
+
 }  // namespace slot

@@ -41,20 +41,6 @@ FontSpec reelFont(bool searched)
     return font;
 }
 
-namespace {
-
-// The paying rule's name as the paytable shows it, from what it multiplied the bet by.
-QString ruleName(int factor)
-{
-    switch (factor) {
-    case kEqualDigitsFactor: return QStringLiteral("ぞろ目");
-    case kThreeSevensFactor: return QStringLiteral("スリーセブン");
-    case kRunFactor: return QStringLiteral("数字続き");
-    }
-    return {};
-}
-}  // namespace
-
 SlotWindow::SlotWindow(Runtime runtime)
     : Form(runtime, {.caption = "スロット", .clientWidth = 4680, .clientHeight = 4755, .maximizeBox = false}),
       mnu(*this, "役(click)"),
@@ -168,7 +154,7 @@ void SlotWindow::Command4_Click()
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
     Timer3.setEnabled(true);
-    services().announce(this, QStringLiteral("所持金 %1、掛け金 %2").arg(Label4.caption()).arg(selectedBet()));
+    speech_.say(spokenMoney(Label4.caption(), selectedBet()));
 }
 
 void SlotWindow::Command1_Click()
@@ -176,7 +162,7 @@ void SlotWindow::Command1_Click()
     Timer1.setEnabled(false);
     Command1.setVisible(false);
     Command2.setVisible(true);
-    services().announce(this, Label1.caption());
+    speech_.say(Label1.caption());
 }
 
 void SlotWindow::Command2_Click()
@@ -184,7 +170,7 @@ void SlotWindow::Command2_Click()
     Timer2.setEnabled(false);
     Command2.setVisible(false);
     Command3.setVisible(true);
-    services().announce(this, Label2.caption());
+    speech_.say(Label2.caption());
 }
 
 void SlotWindow::Command3_Click()
@@ -199,11 +185,7 @@ void SlotWindow::Command3_Click()
         option->setVisible(true);
 
     // The third digit with the other two, and what the spin won.
-    const QString digits = QStringLiteral("%1、%2、%3").arg(Label1.caption(), Label2.caption(), Label3.caption());
-    const int bet = selectedBet();
-    services().announce(this, paid == 0 || bet == 0
-                                  ? digits + QStringLiteral("、はずれ")
-                                  : digits + QStringLiteral("、%1、支払い %2").arg(ruleName(paid / bet)).arg(paid));
+    speech_.say(spokenResult(Label1.caption(), Label2.caption(), Label3.caption(), paid, selectedBet()));
 }
 
 void SlotWindow::mnu_Click() { Form2.show(); }

@@ -81,6 +81,8 @@ private:
     int selectedBet();
 
     formkit::SingleWindow<PaytableWindow> Form2;
+    /// What the window says to a screen reader, at the voice's pace.
+    formkit::PacedSpeech speech_{this, time(), services()};
 };
 
 }  // namespace slot

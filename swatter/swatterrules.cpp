@@ -26,6 +26,25 @@ int hitPoints(Target target)
     return 0;
 }
 
+QString spokenTarget(Target target)
+{
+    switch (target) {
+    case Target::Fly: return QStringLiteral("はえ");
+    case Target::Mosquito: return QStringLiteral("か");
+    case Target::Bee: return QStringLiteral("はち");
+    }
+    return {};
+}
+
+QString spokenStart() { return QStringLiteral("すたーと"); }
+
+QString spokenTimeLeft(int seconds) { return QStringLiteral("のこり %1 びょう").arg(seconds); }
+
+QString spokenGameOver(const QString& score, const QString& best)
+{
+    return QStringLiteral("しゅうりょう。とくてん %1、はいすこあ %2").arg(score, best);
+}
+
 QString bestAfterGame(const QString& best, const QString& score)
 {
     // As numbers: as texts, "900" would outrank "1200" and "1200" fall to "300".

@@ -47,4 +47,18 @@ int hitPoints(Target target);
 /// else the best as it was.
 QString bestAfterGame(const QString& best, const QString& score);
 
+// What a screen reader is told, in kana and digits: Debian's Japanese voice reads no kanji.
+
+/// A target as it shows up: "はえ", "か", "はち".
+QString spokenTarget(Target target);
+
+/// The start of a game.
+QString spokenStart();
+
+/// The seconds left ("のこり 20 びょう").
+QString spokenTimeLeft(int seconds);
+
+/// The end: the score and the best ("しゅうりょう。とくてん 1200、はいすこあ 1200").
+QString spokenGameOver(const QString& score, const QString& best);
+
 }  // namespace swatter

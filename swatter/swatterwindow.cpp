@@ -18,6 +18,8 @@ constexpr FontSpec kTimeFont{.points = 48, .stretch = 78};
 const QColor kWhite = rgb(255, 255, 255);
 // The seconds left that are said aloud; the end says the last.
 constexpr int kSpokenSeconds[] = {20, 10, 5};
+// Speech topics beside the three targets': the time left, its newest said.
+constexpr int kTimeTopic = 3;
 }  // namespace
 
 SwatterWindow::SwatterWindow(Runtime runtime)
@@ -95,8 +97,11 @@ void SwatterWindow::jump(Label& target)
     const bool appears = !target.visible();
     target.setEnabled(true);
     target.setVisible(true);
-    if (appears)
-        services().announce(this, target.caption());
+    if (appears) {
+        // A target swatted before its name comes to be said is not said at all.
+        const Target which = Target(&target == &Label1 ? 0 : &target == &Label2 ? 1 : 2);
+        speech_.say(int(which), [&target, which] { return target.visible() ? spokenTarget(which) : QString(); });
+    }
     const float r1 = services().rnd();
     const float r2 = services().rnd();
     const Place place = jumpPlace(r1, r2);
@@ -110,7 +115,8 @@ void SwatterWindow::hit(Label& target, Target which)
     target.setVisible(false);
     target.setEnabled(false);
     Label4.setNumber(Label4.number() + hitPoints(which));
-    services().announce(this, QStringLiteral("%1 %2点").arg(target.caption()).arg(hitPoints(which)));
+    // Nothing is said: the bell tells the hit, and the voice stays free for the
+    // targets as they show up, which come faster than a word and points could be said.
 }
 
 void SwatterWindow::keyPressEvent(QKeyEvent* event)
@@ -138,7 +144,7 @@ void SwatterWindow::Command1_Click()
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
     Timer3.setEnabled(true);
-    services().announce(this, QStringLiteral("スタート、残り %1 秒").arg(Label6.caption()));
+    speech_.say(spokenStart());
 }
 
 void SwatterWindow::Timer4_Tick()
@@ -147,7 +153,7 @@ void SwatterWindow::Timer4_Tick()
     if (Label6.number() != 0) {
         if (std::find(std::begin(kSpokenSeconds), std::end(kSpokenSeconds), Label6.number()) !=
             std::end(kSpokenSeconds))
-            services().announce(this, QStringLiteral("残り %1 秒").arg(Label6.caption()));
+            speech_.say(kTimeTopic, [this] { return spokenTimeLeft(Label6.number()); });
         return;
     }
     Label9.setCaption(bestAfterGame(Label9.caption(), Label4.caption()));
@@ -159,8 +165,9 @@ void SwatterWindow::Timer4_Tick()
         target->setVisible(false);
         target->setEnabled(false);
     }
-    services().announce(
-        this, QStringLiteral("残り 0 秒、終了。得点 %1、ハイスコア %2").arg(Label4.caption(), Label9.caption()));
+    // Nothing of the game that is over is said after its end.
+    speech_.drop();
+    speech_.say(spokenGameOver(Label4.caption(), Label9.caption()));
 }
 
 }  // namespace swatter

@@ -61,6 +61,9 @@ private:
     void jump(formkit::Label& target);
     /// The click of a target: it vanishes until its next jump and scores.
     void hit(formkit::Label& target, Target which);
+
+    /// What the window says to a screen reader, at the voice's pace.
+    formkit::PacedSpeech speech_{this, time(), services()};
 };
 
 }  // namespace swatter

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "typingrules.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -43,6 +44,46 @@ QString inputMethodOffHint(const QString& switchKey)
     const QString how =
         switchKey.isEmpty() ? QStringLiteral("Ctrl+Space（fcitx5）か Super+Space（ibus）") : switchKey + u' ';
     return QStringLiteral("日本語入力がオフです。%1でオンにしてね").arg(how);
+}
+
+QString spokenWord(const QString& word)
+{
+    const QStringList readings = readingsOf(word);
+    return readings.isEmpty() ? word : readings.front();
+}
+
+namespace {
+QString spokenWords(const QStringList& words)
+{
+    QStringList said;
+    for (const QString& word : words)
+        said << spokenWord(word);
+    return said.join(QStringLiteral("、"));
+}
+}  // namespace
+
+QString spokenStart(const QStringList& words) { return QStringLiteral("すたーと。") + spokenWords(words); }
+
+QString spokenMatch(const QStringList& newWords) { return spokenWords(newWords); }
+
+QString spokenNearEnd(const QString& word) { return spokenWord(word); }
+
+QString spokenMisses(int livesLeft) { return QStringLiteral("みす %1").arg(std::max(livesLeft, 0)); }
+
+QString spokenInputMethodOffHint(const QString& switchKey)
+{
+    const auto keyName = [](const QString& key) {
+        return QString(key)
+            .replace(QLatin1String("Ctrl"), QStringLiteral("こんとろーる"))
+            .replace(QLatin1String("Super"), QStringLiteral("すーぱー"))
+            .replace(QLatin1String("Space"), QStringLiteral("すぺーす"))
+            .replace(u'+', u' ');
+    };
+    const QString how = switchKey.isEmpty()
+                            ? QStringLiteral("%1 か %2")
+                                  .arg(keyName(QStringLiteral("Ctrl+Space")), keyName(QStringLiteral("Super+Space")))
+                            : keyName(switchKey);
+    return QStringLiteral("にほんごにゅうりょくが おふです。%1で おんにしてね").arg(how);
 }
 
 int wordIndexFor(float r) { return int(std::floor(double(r) * kWordCount)); }

@@ -65,4 +65,33 @@ QStringList readingsOf(const QString& word);
 /// switches it on, or fcitx5's and ibus's keys both when the input method is not known.
 QString inputMethodOffHint(const QString& switchKey);
 
+// What a screen reader is told, in kana and digits: Debian's Japanese voice reads
+// no kanji, so each word is said by its reading.
+
+/// A table word or the start word as it is said: its first reading; any other text as it is.
+QString spokenWord(const QString& word);
+
+/// At the start: the four rows' words ("すたーと。りょうり、かみなり、…").
+QString spokenStart(const QStringList& words);
+
+// In play every phrase is about a second at most, as the rows come faster than
+// more could be said: a word said is a word to type.
+
+/// A match: the word or words that came in its place ("ちしき"; the bell tells the match).
+QString spokenMatch(const QStringList& newWords);
+
+/// The row nearest the end line, once it has come most of the way: its word ("ちしき").
+QString spokenNearEnd(const QString& word);
+
+/// The misses of one moment, as one phrase, with the lives left ("みす 4"); the
+/// rows start again with the words they had.
+QString spokenMisses(int livesLeft);
+
+/// The tip of inputMethodOffHint as it is said, the keys' names in kana.
+QString spokenInputMethodOffHint(const QString& switchKey);
+
+/// What the first closing message stands for, said after it: its kana and kanji
+/// are drawn to look like ゲーム終了.
+inline const QString kGameOverMeaning = QStringLiteral("げーむしゅうりょう");
+
 }  // namespace typing

@@ -29,11 +29,12 @@ LabelSpec rowSpec(int top)
 }
 
 QString stars(int lives) { return QString(std::max(lives, 0), QChar(0x2605)); }
-// What the first closing message stands for, said after it: its kana and kanji
-// are drawn to look like ゲーム終了.
-const QString kGameOverMeaning = QStringLiteral("ゲーム終了");
 // A row is said to be near the end line once it has come this far along it.
 constexpr double kNearEndShare = 0.75;
+// Speech topics, each said as it is newest when the voice is free: a word to
+// type (the row nearest the end line, or the word that came in a match), the misses.
+constexpr int kWordTopic = 0;
+constexpr int kMissTopic = 1;
 }  // namespace
 
 TypingWindow::TypingWindow(Runtime runtime)
@@ -131,24 +132,23 @@ void TypingWindow::Text1_Change()
         QStringList words;
         for (const Label& row : Label1)
             words << row.caption();
-        services().announce(this, QStringLiteral("スタート。%1").arg(words.join(QStringLiteral("、"))));
-        Text1.setText("");
+        speech_.say(spokenStart(words));
+        Text1.setTextUnheard("");
     }
 
     // Every row is compared with the box as it is: one text can match several rows.
     const QString typed = Text1.text();
-    int points = 0;
     QStringList newWords;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         if (textCompare(Text1.text(), row.caption()) != 0)
             continue;
         const int speed = rowSpeed_[i];
-        points += pointsForSpeed(speed);
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
         row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
-        row.setCaption("");
+        // Emptied for the new word that follows at once: nobody needs to hear it.
+        withoutAccessibleEvents(row.widget(), [&row] { row.setCaption(""); });
         row.setLeft(0);
         services().randomize();
         wordDraw(i, services().rnd());
@@ -158,22 +158,20 @@ void TypingWindow::Text1_Change()
         newWords << row.caption();
     }
     if (!newWords.isEmpty())
-        services().announce(this, QStringLiteral("%1 %2点、得点 %3。次は %4")
-                                      .arg(typed)
-                                      .arg(points)
-                                      .arg(Label3.caption(), newWords.join(QStringLiteral("、"))));
+        speech_.say(kWordTopic, [said = spokenMatch(newWords)] { return said; });
 
     // The first write empties the box and runs this handler again, nested; the
-    // writes after it find the box empty already and change nothing.
+    // writes after it find the box empty already and change nothing. Nobody needs
+    // to hear the box emptied: the match is said.
     for (int i = 0; i < 4; ++i) {
         if (rowMatched_[i]) {
-            Text1.setText("");
+            Text1.setTextUnheard("");
             rowMatched_[i] = false;
         }
     }
     hintIfInputMethodOff();
     if (!tipWasShown && !Text1.tip().isEmpty())
-        services().announce(this, Text1.tip());
+        speech_.say(spokenInputMethodOffHint(services().inputMethodSwitchKey()));
 }
 
 void TypingWindow::hintIfInputMethodOff()
@@ -190,23 +188,64 @@ void TypingWindow::hintIfInputMethodOff()
         Text1.showTip(inputMethodOffHint(services().inputMethodSwitchKey()));
 }
 
+int TypingWindow::rowNearestTheEnd() const
+{
+    int nearest = 0;
+    double soonest = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Label& row = Label1[i];
+        const double ticks = double(Picture1.width() - row.left() - row.width()) / std::max<int>(rowSpeed_[i], 1);
+        if (i == 0 || ticks < soonest) {
+            nearest = i;
+            soonest = ticks;
+        }
+    }
+    return nearest;
+}
+
 void TypingWindow::Timer1_Tick()
 {
+    int nearEnd = -1;
+    bool missSaid = false;
     for (int i = 0; i < 4; ++i) {
         Label& row = Label1[i];
         row.setLeft(row.left() + rowSpeed_[i]);
         if (row.left() + row.width() < Picture1.width()) {
-            // Said once a pass, so that the player knows which word to type first.
-            if (!rowNearEnd_[i] && row.left() + row.width() >= kNearEndShare * Picture1.width()) {
+            // Said once a pass, and only for the row that reaches the end first, so that
+            // the player knows which word to type first: a row near the end behind
+            // another is said when it comes first.
+            if (!rowNearEnd_[i] && row.left() + row.width() >= kNearEndShare * Picture1.width() &&
+                rowNearestTheEnd() == i) {
                 rowNearEnd_[i] = true;
-                services().announce(this, QStringLiteral("%1 がもうすぐ端").arg(row.caption()));
+                nearEnd = i;
             }
             continue;
         }
 
         // A composition still open is committed as this write ends it, nested and
         // before the box empties: it is judged like any commit, then goes with the box.
-        Text1.setText("");
+        Text1.setTextUnheard("");
+        if (!missSaid) {
+            // The misses of this tick, said as one before the pause: the rows after
+            // this one that reach the end line in the same tick miss with it.
+            // What waits about those rows is said no more.
+            int missing = 1;
+            rowNearEnd_[i] = false;
+            for (int j = i + 1; j < 4; ++j) {
+                if (Label1[j].left() + rowSpeed_[j] + Label1[j].width() >= Picture1.width()) {
+                    ++missing;
+                    rowNearEnd_[j] = false;
+                }
+            }
+            const int livesLeft = std::max(lifeCount_ - missing, 0);
+            if (livesLeft == 0)
+                speech_.drop();  // nothing of the game is said after its end
+            speech_.say(
+                kMissTopic, [livesLeft] { return spokenMisses(livesLeft); }, Urgency::Urgent);
+            // The program holds still for the pause: the reader says meanwhile what waits.
+            speech_.flush();
+            missSaid = true;
+        }
         time().sleep(kMissPause);
         row.setLeft(0);
         row.setBackColor(rgb(255, 255, 255));
@@ -214,8 +253,6 @@ void TypingWindow::Timer1_Tick()
         rowNearEnd_[i] = false;
         --lifeCount_;
         hp.setCaption(stars(lifeCount_));
-        services().announceUrgently(
-            this, QStringLiteral("ミス、%1、残り %2").arg(row.caption()).arg(std::max<int>(lifeCount_, 0)));
         if (lifeCount_ <= 0) {
             // A message box runs an event loop that still delivers ticks: stop them first.
             gameOver_ = true;
@@ -225,6 +262,14 @@ void TypingWindow::Timer1_Tick()
             services().end();
             return;
         }
+    }
+    // The row that comes next, once the voice is free, if it is still on its way
+    // with that word then.
+    if (nearEnd >= 0) {
+        speech_.say(kWordTopic, [this, i = nearEnd, word = Label1[std::size_t(nearEnd)].caption()] {
+            return rowNearEnd_[std::size_t(i)] && Label1[std::size_t(i)].caption() == word ? spokenNearEnd(word)
+                                                                                           : QString();
+        });
     }
 }
 

@@ -63,6 +63,8 @@ private:
     void hintIfInputMethodOff();
     /// Row i takes the word of the table that r picks, and its width follows it.
     void wordDraw(int i, float r);
+    /// The row that will reach the end line first, at the speeds the rows have now.
+    int rowNearestTheEnd() const;
 
     std::array<std::int16_t, 4> wordIndex_{};
     std::array<QString, 4> rowWord_;
@@ -76,6 +78,8 @@ private:
     std::int16_t baseBlue_ = 0;
     /// Set by the last miss: from then on nothing but the closing messages happens.
     bool gameOver_ = false;
+    /// What the window says to a screen reader, at the voice's pace.
+    formkit::PacedSpeech speech_{this, time(), services()};
 };
 
 }  // namespace typing

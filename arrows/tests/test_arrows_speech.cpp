@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // dido heard through a screen reader: the level of each turn, each arrow as it
-// shows, the answer opening, each arrow typed with its count; nothing else.
+// shows, the answer opening, each arrow typed with its place; nothing else; all
+// in kana, which Debian's voice reads.
 #include "arrowwindow.h"
 #include "testing/accessiblenames.h"
 #include "testing/gametest.h"
@@ -45,9 +46,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("nextLevel");
         QTest::newRow("right") << QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left} << "Next!"
-                               << "レベル 1";
+                               << "れべる 1";
         QTest::newRow("wrong") << QList<int>{Qt::Key_Up, Qt::Key_Up} << "Miss!"
-                               << "レベル 0";
+                               << "れべる 0";
     }
     // The title says nothing; the start says the level, each second the new arrow,
     // the end of the hide delay that the answer is open and how long it is; each
@@ -61,30 +62,31 @@ private slots:
         Game g;
         QCOMPARE(g.after(2000), QStringList());
         g.startWithFourArrows();
-        QCOMPARE(g.said(), QStringList{"レベル 0"});
-        QCOMPARE(g.after(1000), QStringList{"上"});
+        QCOMPARE(g.said(), QStringList{"れべる 0"});
+        QCOMPARE(g.after(1000), QStringList{"うえ"});
         pressKey(g.w, Qt::Key_Up);
         QCOMPARE(g.said(), QStringList());
-        QCOMPARE(g.after(1000), QStringList{"下"});
-        QCOMPARE(g.after(1000), QStringList{"右"});
-        QCOMPARE(g.after(1000), QStringList{"左"});
+        QCOMPARE(g.after(1000), QStringList{"した"});
+        QCOMPARE(g.after(1000), QStringList{"みぎ"});
+        QCOMPARE(g.after(1000), QStringList{"ひだり"});
         QCOMPARE(g.after(2999), QStringList());
-        QCOMPARE(g.after(1), QStringList{"入力どうぞ、4 個"});
-        const QStringList names{"上", "下", "右", "左"};
+        QCOMPARE(g.after(1), QStringList{"にゅうりょく 4こ"});
+        const QStringList names{"うえ", "した", "みぎ", "ひだり"};
         const QList<int> keys{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
         for (int i = 0; i < answer.size(); ++i) {
             pressKey(g.w, Qt::Key(answer[i]));
             const QString arrow = names[keys.indexOf(answer[i])];
             QCOMPARE(
                 g.rt.services.announcements,
-                (std::vector<Announcement>{{QString("%1、4 個中 %2 個目").arg(arrow).arg(i + 1), Urgency::Urgent}}));
+                (std::vector<Announcement>{{QString("%1 %2").arg(arrow).arg(i + 1), Urgency::Urgent}}));
             g.rt.services.announcements.clear();
         }
         pressKey(g.w, Qt::Key_Space);
         QCOMPARE(g.rt.services.messages, QStringList{message});
         QCOMPARE(g.said(), QStringList{nextLevel});
+        // The next turn's first arrow a second later, once the level has been said.
         QCOMPARE(g.after(999), QStringList());
-        QCOMPARE(g.after(1).size(), 1);
+        QCOMPARE(g.after(100).size(), 1);
     }
 };
 

@@ -1,13 +1,196 @@
 // SPDX-License-Identifier: MIT
 #include "announcer.h"
 
+#include "services.h"
+#include "timesource.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 
 namespace formkit {
+
+int speakingMs(const QString& text)
+{
+    int ms = 450;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'、':
+        case u',': ms += 260; continue;
+        case u'。':
+        case u'.':
+        case u'!':
+        case u'?': ms += 420; continue;
+        // Small kana join the mora before them.
+        case u'ぁ':
+        case u'ぃ':
+        case u'ぅ':
+        case u'ぇ':
+        case u'ぉ':
+        case u'ゃ':
+        case u'ゅ':
+        case u'ょ':
+        case u'ァ':
+        case u'ィ':
+        case u'ゥ':
+        case u'ェ':
+        case u'ォ':
+        case u'ャ':
+        case u'ュ':
+        case u'ョ': continue;
+        }
+        if ((u >= 0x3041 && u <= 0x3096) || (u >= 0x30A1 && u <= 0x30FC))
+            ms += 110;
+        else if (u == u'0')
+            ms += 60;
+        else if (u >= u'1' && u <= u'9')
+            ms += 300;
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+            ms += 300;
+        else if (u >= 0x4E00 && u <= 0x9FFF)
+            ms += 900;
+    }
+    return ms;
+}
+
+PacedSpeech::PacedSpeech(QWidget* window, TimeSource& time, Services& services)
+    : window_(window),
+      time_(time),
+      services_(services),
+      timer_(time.makeSpeechTimer([this] {
+          timer_->stop();
+          handOnWaiting();
+      }))
+{
+    // A key silences the reader: it is watched wherever it goes.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+PacedSpeech::~PacedSpeech() = default;
+
+void PacedSpeech::say(const QString& text, Urgency urgency)
+{
+    say(
+        kOwnTopic, [text] { return text; }, urgency);
+}
+
+void PacedSpeech::say(int topic, std::function<QString()> make, Urgency urgency)
+{
+    const std::int64_t now = time_.nowMs();
+    if (waiting_.empty() && now >= busyUntil_) {
+        handOn(make(), urgency, 0);
+        return;
+    }
+    if (topic != kOwnTopic) {
+        for (Waiting& waiting : waiting_) {
+            if (waiting.topic == topic) {
+                // What it told is old news: the phrase tells what happened now.
+                waiting.make = std::move(make);
+                waiting.urgency = urgency;
+                waiting.since = now;
+                return;
+            }
+        }
+    }
+    if (waiting_.empty())
+        timer_->start(int(std::max<std::int64_t>(1, busyUntil_ - now)));
+    waiting_.push_back({topic, std::move(make), urgency, now});
+}
+
+void PacedSpeech::drop()
+{
+    waiting_.clear();
+    timer_->stop();
+}
+
+void PacedSpeech::flush()
+{
+    timer_->stop();
+    handOnWaiting();
+}
+
+void PacedSpeech::handOnWaiting()
+{
+    const std::vector<Waiting> waited = std::move(waiting_);
+    waiting_.clear();
+    const std::int64_t now = time_.nowMs();
+    QStringList texts;
+    Urgency urgency = Urgency::Polite;
+    std::int64_t since = now;
+    for (const Waiting& waiting : waited) {
+        const QString text = waiting.make();
+        if (text.isEmpty())
+            continue;
+        texts << text;
+        since = std::min(since, waiting.since);
+        if (waiting.urgency == Urgency::Urgent)
+            urgency = Urgency::Urgent;
+    }
+    handOn(texts.join(QStringLiteral("、")), urgency, int(now - since));
+}
+
+void PacedSpeech::handOn(const QString& text, Urgency urgency, int heldMs)
+{
+    if (text.isEmpty())
+        return;
+    services_.announceHeld(window_, text, urgency, heldMs);
+    // Handed on while the voice is busy (flush), it is said after what it says now.
+    busyUntil_ = std::max(busyUntil_, time_.nowMs()) + speakingMs(text);
+}
+
+bool PacedSpeech::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys an input method takes (roded's box) come as its commits alone, one for a
+    // word of many keys: they are paced by the voice as the rest.
+    if (event->type() == QEvent::KeyPress) {
+        // The reader stops talking and forgets its queue at a key: the voice is free,
+        // for what the key brings first, then for what waits.
+        busyUntil_ = std::min(busyUntil_, time_.nowMs());
+        if (!waiting_.empty())
+            timer_->start(1);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+// The object whose events withoutAccessibleEvents holds back, and the handler that
+// was there before.
+QObject* quietObject = nullptr;
+QAccessible::UpdateHandler handlerBefore = nullptr;
+
+void passAllBut(QAccessibleEvent* event)
+{
+    if (event->object() && event->object() == quietObject)
+        return;
+    if (handlerBefore) {
+        handlerBefore(event);
+        return;
+    }
+    // No handler of its own: Qt hands the event to the platform's bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&passAllBut);
+}
+}  // namespace
+
+void withoutAccessibleEvents(QObject* object, const std::function<void()>& change)
+{
+    if (!QAccessible::isActive() || quietObject) {
+        change();
+        return;
+    }
+    quietObject = object;
+    handlerBefore = QAccessible::installUpdateHandler(&passAllBut);
+    change();
+    QAccessible::installUpdateHandler(handlerBefore);
+    handlerBefore = nullptr;
+    quietObject = nullptr;
+}
 
 void Announcer::announce(QWidget* owner, const QString& text, Urgency urgency)
 {
@@ -52,7 +235,10 @@ void AnnouncementQueue::add(const QString& text)
 
 void Announcer::present(QWidget* window, const QString& text)
 {
-    const auto boxes = window->findChildren<AnnouncementBox*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* bar = window->findChild<AnnouncementBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        bar = new AnnouncementBar(window);
+    const auto boxes = bar->findChildren<AnnouncementBox*>(QString(), Qt::FindDirectChildrenOnly);
     AnnouncementBox* oldest = nullptr;
     quint64 last = 0;
     for (AnnouncementBox* box : boxes) {
@@ -60,11 +246,32 @@ void Announcer::present(QWidget* window, const QString& text)
         if (!oldest || box->serial() < oldest->serial())
             oldest = box;
     }
-    AnnouncementBox* box = boxes.size() < kBoxes ? new AnnouncementBox(window) : oldest;
+    AnnouncementBox* box = boxes.size() < kBoxes ? new AnnouncementBox(bar) : oldest;
     box->present(text, last + 1);
 }
 
-AnnouncementBox::AnnouncementBox(QWidget* window) : QWidget(window)
+AnnouncementBar::AnnouncementBar(QWidget* window) : QWidget(window)
+{
+    QAccessible::installFactory(&AnnouncementBar::accessibleFor);
+    setObjectName(QStringLiteral("formkit_announcements"));
+    // One pixel in the corner, under the window's own controls, never painted and
+    // never in the way of a click or the focus; shown, so that what it holds can be.
+    setGeometry(0, 0, 1, 1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    lower();
+    show();
+}
+
+QAccessibleInterface* AnnouncementBar::accessibleFor(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("formkit::AnnouncementBar") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+}
+
+AnnouncementBox::AnnouncementBox(AnnouncementBar* bar) : QWidget(bar)
 {
     QAccessible::installFactory(&AnnouncementBox::accessibleFor);
     setObjectName(QStringLiteral("formkit_announcement"));

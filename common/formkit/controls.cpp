@@ -2,6 +2,7 @@
 #include "controls.h"
 
 #include "lazyicon.h"
+#include "announcer.h"
 #include "tip.h"
 
 #include <QAction>
@@ -322,6 +323,13 @@ void TextBox::setText(const QString& text)
 {
     static_cast<ComposingEdit*>(edit_)->commitComposition();
     edit_->setText(text);
+}
+
+void TextBox::setTextUnheard(const QString& text)
+{
+    // A composition still open is the player's own: committed as setText commits it.
+    static_cast<ComposingEdit*>(edit_)->commitComposition();
+    withoutAccessibleEvents(edit_, [this, &text] { edit_->setText(text); });
 }
 
 // ---------------------------------------------------------------- PictureBox

@@ -149,6 +149,10 @@ public:
     TextBox(Container& parent, const TextBoxSpec& settings);
     QString text() const;
     void setText(const QString& text);
+    /// The same, with no word of it to a screen reader (the program's own emptying of
+    /// the box, which nobody needs to hear): nothing is sent on the accessibility bus
+    /// for the box's text, while everything the change sets off elsewhere is.
+    void setTextUnheard(const QString& text);
     QLineEdit* lineEdit() const { return edit_; }
     /// Shows a tip with the text just below the box, or changes the tip's text.
     void showTip(const QString& text);

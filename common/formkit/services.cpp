@@ -81,6 +81,15 @@ void QtServices::messageBox(QWidget* owner, const QString& text, const QString& 
 
 void QtServices::beep() { bell_.ring(); }
 
+void Services::announceHeld(QWidget* owner, const QString& text, Urgency urgency, int heldMs)
+{
+    Q_UNUSED(heldMs);
+    if (urgency == Urgency::Urgent)
+        announceUrgently(owner, text);
+    else
+        announce(owner, text);
+}
+
 void QtServices::announce(QWidget* owner, const QString& text) { Announcer::announce(owner, text, Urgency::Polite); }
 
 void QtServices::announceUrgently(QWidget* owner, const QString& text)

@@ -33,6 +33,9 @@ public:
     virtual void announce(QWidget* owner, const QString& text) = 0;
     /// The same, at once, cutting off what the screen reader is saying.
     virtual void announceUrgently(QWidget* owner, const QString& text) = 0;
+    /// A text that waited heldMs for the voice to be free (PacedSpeech), said as
+    /// announce or announceUrgently says it.
+    virtual void announceHeld(QWidget* owner, const QString& text, Urgency urgency, int heldMs);
     /// Closes every window and stops the program with status 0. The caller
     /// returns from its handler at once.
     virtual void end() = 0;

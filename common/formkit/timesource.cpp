@@ -3,6 +3,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 
 namespace formkit {
 
@@ -29,5 +30,11 @@ std::unique_ptr<TimerDriver> QtTimeSource::makeTimer(std::function<void()> onTic
 }
 
 void QtTimeSource::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+std::int64_t QtTimeSource::nowMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace formkit

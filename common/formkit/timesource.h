@@ -4,6 +4,7 @@
 // through the time source it was given, so tests can drive time by hand.
 // The timer control that windows hold is built on it in timer.h.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -24,8 +25,16 @@ public:
     virtual ~TimeSource() = default;
     /// A new stopped timer that calls onTick at each tick.
     virtual std::unique_ptr<TimerDriver> makeTimer(std::function<void()> onTick) = 0;
+    /// A timer that only paces what is said to a screen reader (PacedSpeech): no part
+    /// of the game, so a test's count of the game's timers leaves it out.
+    virtual std::unique_ptr<TimerDriver> makeSpeechTimer(std::function<void()> onTick)
+    {
+        return makeTimer(std::move(onTick));
+    }
     /// Blocks the thread: no event and no tick is handled meanwhile.
     virtual void sleep(int ms) = 0;
+    /// Milliseconds from some fixed moment; never goes back.
+    virtual std::int64_t nowMs() const = 0;
 };
 
 /// Qt's event loop with precise timers; the pause blocks the GUI thread.
@@ -33,6 +42,7 @@ class QtTimeSource final : public TimeSource {
 public:
     std::unique_ptr<TimerDriver> makeTimer(std::function<void()> onTick) override;
     void sleep(int ms) override;
+    std::int64_t nowMs() const override;
 };
 
 }  // namespace formkit

@@ -19,6 +19,7 @@ namespace formkit::testing {
 
 /// A manual clock and test services, handed to the window under test.
 struct TestRuntime {
+    TestRuntime() { services.clock = &clock; }
     ManualClock clock;
     TestServices services;
     Runtime runtime() { return Runtime{clock, services}; }

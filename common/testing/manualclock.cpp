@@ -31,6 +31,7 @@ public:
     std::int64_t due = 0;
     std::uint64_t order = 0;  // equal due times fire in the order they were scheduled
     bool active = false;
+    bool speech = false;  // paces speech: not one of the game's timers
 };
 
 ManualClock::~ManualClock()
@@ -44,6 +45,13 @@ std::unique_ptr<TimerDriver> ManualClock::makeTimer(std::function<void()> onTick
     return std::make_unique<Driver>(*this, std::move(onTick));
 }
 
+std::unique_ptr<TimerDriver> ManualClock::makeSpeechTimer(std::function<void()> onTick)
+{
+    auto driver = std::make_unique<Driver>(*this, std::move(onTick));
+    driver->speech = true;
+    return driver;
+}
+
 void ManualClock::sleep(int ms)
 {
     now_ += ms;
@@ -52,7 +60,7 @@ void ManualClock::sleep(int ms)
 
 int ManualClock::running() const
 {
-    return int(std::count_if(timers_.begin(), timers_.end(), [](const Driver* d) { return d->active; }));
+    return int(std::count_if(timers_.begin(), timers_.end(), [](const Driver* d) { return d->active && !d->speech; }));
 }
 
 ManualClock::Driver* ManualClock::nextDue(std::int64_t until) const
@@ -78,7 +86,8 @@ void ManualClock::advance(std::int64_t ms)
         if (d->due <= now_)
             d->due = now_ + d->interval;
         d->order = sequence_++;
-        ++ticks_;
+        if (!d->speech)
+            ++ticks_;
         d->tick();
     }
     now_ = std::max(now_, until);

@@ -14,6 +14,8 @@ public:
     ~ManualClock() override;
 
     std::unique_ptr<TimerDriver> makeTimer(std::function<void()> onTick) override;
+    /// Fires in time order with the others; left out of ticks() and running().
+    std::unique_ptr<TimerDriver> makeSpeechTimer(std::function<void()> onTick) override;
     /// Moves the clock without firing anything, as a blocked thread would.
     void sleep(int ms) override;
 
@@ -22,11 +24,12 @@ public:
     void advance(std::int64_t ms);
 
     std::int64_t now() const { return now_; }
+    std::int64_t nowMs() const override { return now_; }
     /// Milliseconds the pauses have taken so far.
     std::int64_t slept() const { return slept_; }
-    /// Ticks fired so far, of every timer.
+    /// Ticks fired so far, of every timer of the game.
     std::int64_t ticks() const { return ticks_; }
-    /// Started timers.
+    /// Started timers of the game.
     int running() const;
 
 private:

@@ -4,6 +4,7 @@
 // box at once, and hand out the draws a test asks for.
 
 #include "formkit/services.h"
+#include "manualclock.h"
 
 #include <QStringList>
 #include <deque>
@@ -24,8 +25,12 @@ public:
     void messageBox(QWidget* owner, const QString& text) override;
     void messageBox(QWidget* owner, const QString& text, const QString& meaning) override;
     void beep() override { ++beeps; }
-    void announce(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Polite}); }
-    void announceUrgently(QWidget*, const QString& text) override { announcements.push_back({text, Urgency::Urgent}); }
+    void announce(QWidget*, const QString& text) override { record(text, Urgency::Polite, 0); }
+    void announceUrgently(QWidget*, const QString& text) override { record(text, Urgency::Urgent, 0); }
+    void announceHeld(QWidget*, const QString& text, Urgency urgency, int heldMs) override
+    {
+        record(text, urgency, heldMs);
+    }
     void end() override { ++ends; }
     void randomize() override;
     float rnd() override;
@@ -37,6 +42,14 @@ public:
     QStringList messages;  ///< texts of the message boxes, in order
     QStringList messageMeanings;  ///< what a screen reader says after each box's text; empty for none
     std::vector<Announcement> announcements;  ///< what was said to the screen reader, in order
+    /// Every text said, never cleared: when (by clock, if set) and how long it had waited for the voice.
+    struct Said {
+        QString text;
+        std::int64_t at;
+        int heldMs;
+    };
+    std::vector<Said> saidLog;
+    const ManualClock* clock = nullptr;
     /// The texts announced since the last call, in order, and forgets them.
     QStringList takeAnnouncements();
     int beeps = 0;
@@ -49,6 +62,11 @@ public:
     std::function<void(const QString&)> whileMessageShown;
 
 private:
+    void record(const QString& text, Urgency urgency, int heldMs)
+    {
+        announcements.push_back({text, urgency});
+        saidLog.push_back({text, clock ? clock->now() : 0, heldMs});
+    }
     Generator generator_;
 };
 

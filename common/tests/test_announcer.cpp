@@ -2,8 +2,11 @@
 // Speech for a screen reader: with accessibility off nothing is made; with a
 // reader listening the text is held by a notification that draws nothing and
 // takes no click. (That a reader speaks it is checked with Orca, from outside.)
+// What comes faster than a voice says it waits and is said together.
 #include "formkit/announcer.h"
 #include "testing/gametest.h"
+#include "testing/manualclock.h"
+#include "testing/testservices.h"
 
 #include <QAccessible>
 #include <QMainWindow>
@@ -77,6 +80,8 @@ private slots:
                 QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(box);
                 QVERIFY(notification);
                 QCOMPARE(notification->role(), QAccessible::Notification);
+                // In a status bar: Orca says no role before the text there.
+                QCOMPARE(notification->parent()->role(), QAccessible::StatusBar);
                 held << notification->text(QAccessible::Name);
             }
             const qsizetype kept = std::min<qsizetype>(i + 1, Announcer::kBoxes);
@@ -100,6 +105,75 @@ private slots:
         qApp->removeEventFilter(&shows);
         QCOMPARE(window_->grab().toImage(), before);
         QCOMPARE(window_->childAt(0, 0), window_->centralWidget());
+    }
+
+    void phrasesWaitForTheVoice_data()
+    {
+        // Each step: at what time (ms) what is said (topic, text; "key" presses a
+        // key, "drop" forgets what waits), and what has been handed on by then.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("handedOn");
+        // "あ" takes 450 + 110 ms by speakingMs.
+        // clang-format off
+        QTest::newRow("free voice: at once") << QStringList{"0 - あ", "600 - い"} << QStringList{"0 あ", "600 い"};
+        QTest::newRow("busy: waits, then together") << QStringList{"0 - あ", "100 - い", "200 - う"}
+                                                   << QStringList{"0 あ", "560 い、う"};
+        QTest::newRow("a topic's newer phrase replaces") << QStringList{"0 - あ", "100 7 い", "200 7 う", "300 - え"}
+                                                        << QStringList{"0 あ", "560 う、え"};
+        QTest::newRow("a key frees the voice") << QStringList{"0 - あ", "100 - い", "200 key", "300 - う"}
+                                              << QStringList{"0 あ", "201 い", "761 う"};
+        QTest::newRow("an empty text says nothing") << QStringList{"0 - あ", "100 - ", "1000 - い"}
+                                                   << QStringList{"0 あ", "1000 い"};
+        QTest::newRow("dropped: never said") << QStringList{"0 - あ", "100 - い", "200 drop", "1000 - う"}
+                                            << QStringList{"0 あ", "1000 う"};
+        // clang-format on
+    }
+    void phrasesWaitForTheVoice()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, handedOn);
+        testing::ManualClock clock;
+        testing::TestServices services;
+        services.clock = &clock;
+        PacedSpeech speech(window_.get(), clock, services);
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(u' ');
+            clock.advance(parts[0].toInt() - clock.now());
+            if (parts[1] == QLatin1String("key")) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+                QCoreApplication::sendEvent(window_.get(), &key);
+            } else if (parts[1] == QLatin1String("drop")) {
+                speech.drop();
+            } else {
+                const int topic = parts[1] == QLatin1String("-") ? PacedSpeech::kOwnTopic : parts[1].toInt();
+                speech.say(topic, [text = parts[2]] { return text; });
+            }
+        }
+        clock.advance(5000);
+        QStringList got;
+        for (const auto& said : services.saidLog)
+            got << QStringLiteral("%1 %2").arg(said.at).arg(said.text);
+        QCOMPARE(got, handedOn);
+    }
+
+    // A text that waited is made as it is handed on, and says how long it waited.
+    void aWaitingTextIsMadeWhenItIsSaid()
+    {
+        testing::ManualClock clock;
+        testing::TestServices services;
+        services.clock = &clock;
+        PacedSpeech speech(window_.get(), clock, services);
+        int state = 1;
+        speech.say(QStringLiteral("あ"));
+        clock.advance(100);
+        speech.say(
+            1, [&state] { return QString::number(state); }, Urgency::Urgent);
+        state = 2;
+        clock.advance(1000);
+        QCOMPARE(services.saidLog.size(), std::size_t(2));
+        QCOMPARE(services.saidLog[1].text, QStringLiteral("2"));
+        QCOMPARE(services.saidLog[1].heldMs, 460);
+        QCOMPARE(services.announcements[1].urgency, Urgency::Urgent);
     }
 };
 

@@ -16,6 +16,13 @@ constexpr int kTick = 65;
 
 struct Game : GameFixture<SlotWindow> {
     QStringList said() { return rt.services.takeAnnouncements(); }
+    // What is said by the time the voice is free again (a click, unlike a key, does
+    // not silence the reader: a phrase waits for the one before to be said).
+    QStringList saidWithin(int ms)
+    {
+        rt.clock.advance(ms);
+        return said();
+    }
     // Stops a reel once it has turned round once and on to the digit.
     void stopAt(CommandButton& stop, const Label& reel, QChar digit)
     {
@@ -43,9 +50,9 @@ private slots:
         QTest::addColumn<QString>("nextMoney");
         // clang-format off
         QTest::newRow("no win") << "358" << 5 << "3、5、8、はずれ" << "90";
-        QTest::newRow("equal digits") << "444" << 2 << "4、4、4、ぞろ目、支払い 100" << "196";
-        QTest::newRow("three sevens") << "777" << 5 << "7、7、7、スリーセブン、支払い 350" << "440";
-        QTest::newRow("run") << "123" << 1 << "1、2、3、数字続き、支払い 60" << "158";
+        QTest::newRow("equal digits") << "444" << 2 << "4、4、4、ぞろめ、しはらい 100" << "196";
+        QTest::newRow("three sevens") << "777" << 5 << "7、7、7、すりーせぶん、しはらい 350" << "440";
+        QTest::newRow("run") << "123" << 1 << "1、2、3、すうじつづき、しはらい 60" << "158";
         // clang-format on
     }
     // The start says the money and the bet, each stop its reel's digit, the third
@@ -62,21 +69,22 @@ private slots:
         click(*options[bet - 1]);
         QCOMPARE(g.said(), QStringList());
         click(g.w.Command4);
-        QCOMPARE(g.said(), QStringList{QString("所持金 %1、掛け金 %2").arg(100 - bet).arg(bet)});
+        QCOMPARE(g.said(), QStringList{QString("しょじきん %1、かけきん %2").arg(100 - bet).arg(bet)});
         g.rt.clock.advance(20 * kTick);
         click(g.w.Command4);
-        QCOMPARE(g.said(), QStringList());
+        QCOMPARE(g.saidWithin(3000), QStringList());
         g.stopAt(g.w.Command1, g.w.Label1, reels[0]);
-        QCOMPARE(g.said(), QStringList{reels.mid(0, 1)});
+        QCOMPARE(g.saidWithin(3000), QStringList{reels.mid(0, 1)});
         g.stopAt(g.w.Command2, g.w.Label2, reels[1]);
-        QCOMPARE(g.said(), QStringList{reels.mid(1, 1)});
+        QCOMPARE(g.saidWithin(3000), QStringList{reels.mid(1, 1)});
         g.stopAt(g.w.Command3, g.w.Label3, reels[2]);
+        g.rt.clock.advance(3000);
         QCOMPARE(g.rt.services.announcements, (std::vector<Announcement>{{result, Urgency::Polite}}));
         g.rt.services.announcements.clear();
         g.rt.clock.advance(5000);
         QCOMPARE(g.said(), QStringList());
         click(g.w.Command4);
-        QCOMPARE(g.said(), QStringList{QString("所持金 %1、掛け金 %2").arg(nextMoney).arg(bet)});
+        QCOMPARE(g.said(), QStringList{QString("しょじきん %1、かけきん %2").arg(nextMoney).arg(bet)});
     }
 
     // The three 停 keep their caption and say which reel they stop; the paytable

@@ -19,6 +19,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 import tables  # noqa: E402
+from romaji import READINGS  # noqa: E402
 from accessible import App, Atspi  # noqa: E402
 from account import rerun_as_account  # noqa: E402
 from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
@@ -31,25 +32,39 @@ from windowcheck import names_of, wait_table  # noqa: E402
 # what it is busy with: on a busy machine a key's effect can take seconds.
 KEY_TIMEOUT = 20
 
-ARROW_WORDS = {"↑": "上", "↓": "下", "→": "右", "←": "左"}
+ARROW_WORDS = {"↑": "うえ", "↓": "した", "→": "みぎ", "←": "ひだり"}
 ARROW_KEYS = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
 
 
 def utterance(line):
-    """What Orca said, without the role it names first for a notification (Qt before 6.8)
-    and the full stop it ends a phrase with."""
-    line = line.removeprefix("notification ")
+    """What Orca said, without the full stop it ends a phrase with."""
     return line[:-1] if line.endswith(".") else line
+
+
+def says(utterance_, phrase):
+    """Whether an utterance is the phrase, or holds it whole among phrases said together
+    (the games join what waited for the voice with commas)."""
+    parts, wanted = utterance_.split("、"), phrase.split("、")
+    return any(parts[i:i + len(wanted)] == wanted for i in range(len(parts) - len(wanted) + 1))
+
+
+def check_no_role_named(spoken, game):
+    """The games' phrases come without a role before them: Orca names a notification's
+    role ("notification", in Japanese 通知, which Debian's voice cannot read) except in a
+    status bar, where the games keep theirs (Qt before 6.8)."""
+    named = [line for line in spoken if line.startswith("notification ")]
+    check(not named, f"{game}: Orca named the role before {named}")
 
 
 def check_spoken_in_order(spoken, expected, game):
     """Each expected phrase is spoken whole, after the one before it."""
+    check_no_role_named(spoken, game)
     said = [utterance(line) for line in spoken]
     at = 0
     for phrase in expected:
-        found = next((i for i in range(at, len(said)) if said[i] == phrase), None)
+        found = next((i for i in range(at, len(said)) if says(said[i], phrase)), None)
         if found is None:
-            before = any(s == phrase for s in said[:at])
+            before = any(says(s, phrase) for s in said[:at])
             raise CheckFailed(f"{game}: Orca did not say {phrase!r}" + (" in its place" if before else "")
                               + "; it said:\n  " + "\n  ".join(said))
         at = found + 1
@@ -149,9 +164,9 @@ def play_pelkora(session, program, orca):
     orca.wait_quiet()
     spoken = orca.stop()
     result = "、".join(digits) + ("、はずれ" if paid == "0" else "")
-    check_spoken_in_order(spoken, ["所持金 95、掛け金 5", digits[0], digits[1]], "Pelkora")
+    check_spoken_in_order(spoken, ["しょじきん 95、かけきん 5", digits[0], digits[1]], "Pelkora")
     said = [utterance(s) for s in spoken]
-    check(any(s.startswith(result) and (paid == "0" or s.endswith(f"支払い {paid}")) for s in said),
+    check(any(s.startswith(result) and (paid == "0" or s.endswith(f"しはらい {paid}")) for s in said),
           f"Pelkora: the third stop's {result!r} (paid {paid}) was not said; Orca said:\n  " + "\n  ".join(said))
     check_spoken_somewhere(spoken, ["左のリールを止める", "真ん中のリールを止める", "右のリールを止める",
                                     "ぞろ目 ×50、スリーセブン ×70、数字続き ×60"], "Pelkora")
@@ -194,14 +209,14 @@ def play_roded(session, program, orca):
     wait_for("roded ended", lambda: app.proc.poll() is not None, timeout=10)
     orca.wait_quiet()
     spoken = orca.stop()
-    shown = "、".join(words)
-    check_spoken_in_order(spoken, [f"スタート。{shown}", f"{words[0]} {score}点、得点 {score}。次は {new_words}"],
-                          "roded")
-    check_spoken_somewhere(spoken, ["日本語入力がオフです", "がもうすぐ端", "ミス、", "残り 0",
-                                    "げ～む\u3000\u3000糸冬り～", "ゲーム終了", f"{score}点とった～",
+    shown = "、".join(READINGS[w] for w in words)
+    new_said = "、".join(READINGS[w] for w in new_words.split("、"))
+    check_spoken_in_order(spoken, [f"すたーと。{shown}", new_said, "みす 0"], "roded")
+    check_spoken_somewhere(spoken, ["にほんごにゅうりょくが おふです", "みす ",
+                                    "げ～む\u3000\u3000糸冬り～", "げーむしゅうりょう", f"{score}点とった～",
                                     tables.TYPING.row("Text1").caption],
                            "roded")
-    return f"the tip, the start with {shown}, the match of {words[0]}, a row near the end, the misses, the end"
+    return f"the tip, the start with {shown}, the match of {words[0]}, the misses, the end"
 
 
 # ---------------------------------------------------------------- dozi
@@ -227,10 +242,10 @@ def play_dozi(session, program, orca):
     best = names_of(app, window, match, ["Label4"])[0]
     orca.wait_quiet()
     spoken = orca.stop()
-    check_spoken_in_order(spoken, ["スタート、残り 30 秒", "蜂 500点", "残り 20 秒", "残り 10 秒", "残り 5 秒",
-                                   f"残り 0 秒、終了。得点 {best}、ハイスコア {best}"], "dozi")
-    check_spoken_somewhere(spoken, ["蝿", "蚊", "1 で蝿、2 で蚊、3 で蜂をたたく"], "dozi")
-    return f"the start, the targets, the bee swatted with 3, the time at 20, 10, 5 and 0, the end with {best}"
+    check_spoken_in_order(spoken, ["すたーと", "のこり 20 びょう", "のこり 10 びょう", "のこり 5 びょう",
+                                   f"しゅうりょう。とくてん {best}、はいすこあ {best}"], "dozi")
+    check_spoken_somewhere(spoken, ["はえ", "はち", "1 で蝿、2 で蚊、3 で蜂をたたく"], "dozi")
+    return f"the start, the targets, the bee swatted with 3 (the bell alone), the time at 20, 10, 5 and 0, the end with {best}"
 
 
 # ---------------------------------------------------------------- dido
@@ -267,9 +282,9 @@ def play_dido(session, program, orca):
     wait_for("the level raised", lambda: row("lv") == "1", timeout=KEY_TIMEOUT)
     orca.wait_quiet()
     spoken = orca.stop()
-    typed = [f"{ARROW_WORDS[a]}、4 個中 {i + 1} 個目" for i, a in enumerate(sequence)]
-    check_spoken_in_order(spoken, ["レベル 0", *(ARROW_WORDS[a] for a in sequence), "入力どうぞ、4 個", *typed,
-                                   "Next!", "レベル 1"], "dido")
+    typed = [f"{ARROW_WORDS[a]} {i + 1}" for i, a in enumerate(sequence)]
+    check_spoken_in_order(spoken, ["れべる 0", *(ARROW_WORDS[a] for a in sequence), "にゅうりょく 4こ", *typed,
+                                   "Next!", "れべる 1"], "dido")
     # The box's keys are in its description (Orca says it with the focus, when it
     # comes to the window's first focus in time).
     check("レベルを入れて S で始める" in box_description, f"dido: the level box is described as {box_description!r}")

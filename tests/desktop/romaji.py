@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""The readings of roded's 41 words, as a player types them in romaji.
+"""The readings of roded's 41 words, as a player types them in romaji, and as
+the game says them.
 
 A final or doubled n is typed nn, so that it is ん whatever follows.
 """
@@ -46,4 +47,50 @@ ROMAJI = {
     "螺旋": "rasenn",
     "稲妻": "inazuma",
     "殺陣": "satsujinn",
+}
+
+# How roded says each word (its first reading in hiragana): Debian's Japanese voice
+# reads no kanji.
+READINGS = {
+    "料理": "りょうり",
+    "病院": "びょういん",
+    "天気": "てんき",
+    "動物": "どうぶつ",
+    "雷": "かみなり",
+    "運動会": "うんどうかい",
+    "日本語": "にほんご",
+    "中国": "ちゅうごく",
+    "登山": "とざん",
+    "練習": "れんしゅう",
+    "新聞": "しんぶん",
+    "冷却": "れいきゃく",
+    "焼却": "しょうきゃく",
+    "東京": "とうきょう",
+    "名古屋": "なごや",
+    "大阪": "おおさか",
+    "国語": "こくご",
+    "数学": "すうがく",
+    "英語": "えいご",
+    "社会": "しゃかい",
+    "知識": "ちしき",
+    "興味": "きょうみ",
+    "能力": "のうりょく",
+    "発展": "はってん",
+    "発達": "はったつ",
+    "静寂": "せいじゃく",
+    "流動": "りゅうどう",
+    "接触": "せっしょく",
+    "放浪": "ほうろう",
+    "幕末": "ばくまつ",
+    "柔軟": "じゅうなん",
+    "迷宮": "めいきゅう",
+    "動乱": "どうらん",
+    "虚無": "きょむ",
+    "幻想": "げんそう",
+    "悲哀": "ひあい",
+    "留学": "りゅうがく",
+    "希望": "きぼう",
+    "螺旋": "らせん",
+    "稲妻": "いなずま",
+    "殺陣": "さつじん",
 }

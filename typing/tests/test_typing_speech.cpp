@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // roded heard through a screen reader: the start with its four words, each
-// match with its points, the score and the new word, a row near the end line,
-// each miss, the tip, and the closing messages with what they mean.
+// match with its points and the new word, the row nearest the end line, the
+// misses of one moment as one phrase, the tip, and the closing messages with what
+// they mean; all in kana, and no faster than the voice can say it.
 #include "testing/accessiblenames.h"
 #include "testing/gametest.h"
 #include "typingrules.h"
@@ -12,19 +13,26 @@
 
 using namespace formkit;
 using namespace formkit::testing;
+using typing::spokenWord;
 using typing::tableWord;
 using typing::TypingWindow;
 
 namespace {
 constexpr int kTick = 10;
 const QString kStart = QStringLiteral("スタート");
-const QString kHint = QStringLiteral("日本語入力がオフです。Ctrl+Space でオンにしてね");
+const QString kHint = QStringLiteral("にほんごにゅうりょくが おふです。こんとろーる すぺーすで おんにしてね");
 
 float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCount); }
 
 struct Game : GameFixture<TypingWindow> {
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
     QStringList said() { return rt.services.takeAnnouncements(); }
+    // A key the player presses beside the box: the reader falls silent, the voice is free.
+    void silenceReader()
+    {
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &shift);
+    }
     void type(const QString& text) { commitText(w.Text1.lineEdit(), text); }
     void typeKeys(const QString& text)
     {
@@ -52,11 +60,12 @@ struct Game : GameFixture<TypingWindow> {
     }
 };
 
+// The words of the table at those indexes, as they are said.
 QString words(const QList<int>& indexes)
 {
     QStringList list;
     for (int index : indexes)
-        list << tableWord(index);
+        list << spokenWord(tableWord(index));
     return list.join(QStringLiteral("、"));
 }
 }  // namespace
@@ -79,9 +88,9 @@ private slots:
         QTest::newRow("one row") << QList<int>{0, 4, 13, 19} << QList<int>{20} << "100";
         QTest::newRow("two rows of one word") << QList<int>{6, 4, 6, 19} << QList<int>{20, 13} << "200";
     }
-    // The start says its four words; a match its word, its points, the score and
-    // the new word of each matched row; text that matches nothing, and the box
-    // emptied after a match, say nothing.
+    // The start says its four words; a match its points and the new word of each
+    // matched row; text that matches nothing, and the box emptied after a match,
+    // say nothing.
     void startAndMatchesAreTold()
     {
         QFETCH(QList<int>, rows);
@@ -89,40 +98,92 @@ private slots:
         QFETCH(QString, points);
         Game g;
         g.start(rows);
-        QCOMPARE(g.said(), QStringList{"スタート。" + words(rows)});
+        QCOMPARE(g.said(), QStringList{"すたーと。" + words(rows)});
+        // Once that has been said (a commit is paced as the rest: the keys before it
+        // went to the input method).
+        g.rt.clock.advance(4000);
         g.type(QStringLiteral("数"));
         QCOMPARE(g.said(), QStringList());
         g.w.Text1.setText("");
         g.nextDraws(next);
         g.type(tableWord(rows[0]));
-        QCOMPARE(g.said(),
-                 QStringList{QString("%1 %2点、得点 %2。次は %3").arg(tableWord(rows[0]), points, words(next))});
+        QCOMPARE(g.said(), QStringList{words(next)});
+        QCOMPARE(g.w.Label3.caption(), points);
         g.rt.clock.advance(50 * kTick);
         QCOMPARE(g.said(), QStringList());
     }
 
     // A row is told once as it nears the end line, with its word, and once more
-    // on its next pass after a miss; the miss is told at once with the lives left.
+    // on its next pass after a miss; the miss is told with the lives left.
     void aRowNearTheEndIsToldOnceAPass()
     {
         Game g;
         g.start({0, 4, 13, 19});
         g.said();
+        g.silenceReader();
         g.reachNextTick(3, 0.75, -1);
         g.rt.clock.advance(kTick);
         QCOMPARE(g.said(), QStringList());
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{tableWord(19) + " がもうすぐ端"});
+        QCOMPARE(g.said(), QStringList{words({19})});
         g.rt.clock.advance(5 * kTick);
         QCOMPARE(g.said(), QStringList());
+        g.silenceReader();
         g.reachNextTick(3, 1.0);
         g.rt.clock.advance(kTick);
         QCOMPARE(g.rt.services.announcements,
-                 (std::vector<Announcement>{{"ミス、" + tableWord(19) + "、残り 5", Urgency::Urgent}}));
+                 (std::vector<Announcement>{{"みす 5", Urgency::Urgent}}));
         g.rt.services.announcements.clear();
+        g.silenceReader();
         g.reachNextTick(3, 0.8);
         g.rt.clock.advance(kTick);
-        QCOMPARE(g.said(), QStringList{tableWord(19) + " がもうすぐ端"});
+        QCOMPARE(g.said(), QStringList{words({19})});
+    }
+
+    // Of the rows past three quarters only the one that reaches the end first is
+    // told; the next is told once it is the nearest. The misses of one tick are one
+    // phrase with the lives left, said before the pause the miss holds the game
+    // still for, even while the voice is busy (the reader says it meanwhile).
+    void onlyTheRowNearestTheEndIsToldAndMissesAreOnePhrase()
+    {
+        Game g;
+        g.start({0, 4, 13, 19});
+        g.said();
+        g.silenceReader();
+        g.reachNextTick(1, 0.9);
+        g.reachNextTick(2, 0.8);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), QStringList{words({4})});
+        g.silenceReader();
+        // Row 1 misses; row 2 comes first then, and is said once the miss has been,
+        // in the second the game holds still.
+        g.reachNextTick(1, 1.0);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), (QStringList{"みす 5", words({13})}));
+        // While that is said, row 2 misses; then rows 0 and 3 in one tick.
+        g.reachNextTick(2, 1.0);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), QStringList{"みす 4"});
+        g.reachNextTick(0, 1.0);
+        g.reachNextTick(3, 1.0);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), QStringList{"みす 2"});
+    }
+
+    // A warning that waits for the voice and whose row misses before it is said is
+    // dropped: what is said then is the miss, at once.
+    void aWarningOverTakenByItsMissIsNotSaid()
+    {
+        Game g;
+        g.start({0, 4, 13, 19});
+        g.said();
+        g.reachNextTick(1, 0.9);
+        g.rt.clock.advance(kTick);
+        g.reachNextTick(1, 1.0);
+        g.rt.clock.advance(kTick);
+        QCOMPARE(g.said(), QStringList{"みす 5"});
+        g.rt.clock.advance(3000);
+        QCOMPARE(g.said(), QStringList());
     }
 
     // The last miss is told, then the two closing boxes: the first with what its
@@ -132,8 +193,9 @@ private slots:
         Game g;
         g.start({6, 6, 6, 6});
         g.rt.clock.advance(60000);
-        QCOMPARE(g.rt.services.messageMeanings, (QStringList{"ゲーム終了", ""}));
-        QCOMPARE(g.said().filter("ミス").last(), QString("ミス、%1、残り 0").arg(tableWord(6)));
+        QCOMPARE(g.rt.services.messageMeanings, (QStringList{"げーむしゅうりょう", ""}));
+        // The four rows of one word miss together, then two of them again.
+        QCOMPARE(g.said().filter("みす"), (QStringList{"みす 2", "みす 0"}));
     }
 
     // The tip is told as it appears, not again while it stays through more keys,
