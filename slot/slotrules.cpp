@@ -23,4 +23,6 @@ int payout(const QString& reel1, const QString& reel2, const QString& reel3, int
     return paid;
 }
 
+QString reelsTurningPhrase() { return QStringLiteral("リールが まわっています"); }
+
 }  // namespace slot

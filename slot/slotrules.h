@@ -37,4 +37,7 @@ constexpr int kLuckyDigit = 7;
 /// three ascending consecutive digits 60 x bet.
 int payout(const QString& reel1, const QString& reel2, const QString& reel3, int bet);
 
+/// What スタート says when it is pressed while the reels still turn.
+QString reelsTurningPhrase();
+
 }  // namespace slot

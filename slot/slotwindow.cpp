@@ -137,8 +137,10 @@ void SlotWindow::reelTick(Label& reel)
 
 void SlotWindow::Command4_Click()
 {
-    if (Timer1.enabled() || Timer2.enabled() || Timer3.enabled())
+    if (Timer1.enabled() || Timer2.enabled() || Timer3.enabled()) {
+        services().announce(this, reelsTurningPhrase());
         return;
+    }
     Label4.setNumber(Label4.number() + Label5.number());
     Label5.setNumber(0);
     // The bet is locked in: the other options go until the third stop.

@@ -127,6 +127,7 @@ CommandButton::CommandButton(Container& parent, const ButtonSpec& settings)
     button_->setAutoDefault(false);
     button_->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+        const Form::Handling handling(form_);
         if (onClick)
             onClick();
     });

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QWindow>
+#include <utility>
 
 namespace formkit {
 
@@ -80,19 +81,46 @@ void Form::focusAwayFrom(Control& control)
     QWidget* w = control.widget();
     if (focusWidget() != w && !w->isAncestorOf(focusWidget()))
         return;
-    // Hand the focus to the next control in the focus order that can take it, as the
-    // system does; with none left, the window itself takes the keys.
-    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), &control);
+    // Inside a handler the focus waits for the handler's end, as the system moves it once
+    // the program is idle: a stop button that hides itself and shows the next one hands
+    // the focus to that one, not past it.
+    if (handling_ > 0) {
+        if (!focusLeaving_)
+            focusLeaving_ = &control;
+        return;
+    }
+    handFocusOn(control);
+}
+
+void Form::handFocusOn(Control& from)
+{
+    // The next control in the focus order that can take the focus, as the system does;
+    // with none left, the window itself takes the keys.
+    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), &from);
     if (at != focusOrder_.end()) {
         for (std::size_t step = 1; step < focusOrder_.size(); ++step) {
             Control* next = focusOrder_[(std::size_t(at - focusOrder_.begin()) + step) % focusOrder_.size()];
-            if (next != &control && next->visible() && next->enabled()) {
+            if (next != &from && next->visible() && next->enabled()) {
                 next->widget()->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
     }
-    w->clearFocus();
+    from.widget()->clearFocus();
+}
+
+Form::Handling::Handling(Form& form) : form_(form) { ++form_.handling_; }
+
+Form::Handling::~Handling()
+{
+    if (--form_.handling_ > 0 || !form_.focusLeaving_)
+        return;
+    Control* from = std::exchange(form_.focusLeaving_, nullptr);
+    // Shown and enabled again by the same handler, it keeps the focus.
+    const QWidget* w = from->widget();
+    const bool stillThere = form_.focusWidget() == w || w->isAncestorOf(form_.focusWidget());
+    if (stillThere && !(from->visible() && from->enabled()))
+        form_.handFocusOn(*from);
 }
 
 void Form::adopt(Control& control)
@@ -126,6 +154,9 @@ int Form::focusIndex() const
 
 bool Form::focusNextPrevChild(bool next)
 {
+    // Qt moves the focus on from a widget as it hides; a running handler settles it at its end.
+    if (focusLeaving_)
+        return true;
     const int count = int(focusOrder_.size());
     if (count == 0)
         return QMainWindow::focusNextPrevChild(next);
@@ -201,7 +232,11 @@ void Form::setVisible(bool visible)
 
 void Form::Form_KeyDown(int, Qt::KeyboardModifiers) {}
 
-void Form::previewKey(QKeyEvent* event) { Form_KeyDown(virtualKeyCode(event->key()), event->modifiers()); }
+void Form::previewKey(QKeyEvent* event)
+{
+    const Handling handling(*this);
+    Form_KeyDown(virtualKeyCode(event->key()), event->modifiers());
+}
 
 bool Form::event(QEvent* event)
 {

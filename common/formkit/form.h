@@ -72,8 +72,23 @@ public:
     /// the option buttons of one frame are one stop, entered at the selected one, and
     /// the arrow keys move the selection among them.
     void setFocusOrder(std::vector<Control*> order);
-    /// Moves the focus on from a control that is being hidden or disabled.
+    /// Moves the focus on from a control that is being hidden or disabled: to the next
+    /// control of the focus order that can take it once the handler that hid it is over
+    /// (at once outside a handler), so that a control the same handler shows gets it.
     void focusAwayFrom(Control& control);
+
+    /// While one lives, a handler of the window runs: a focus handed on from a control
+    /// it hid is settled when the outermost one ends.
+    class Handling {
+    public:
+        explicit Handling(Form& form);
+        ~Handling();
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+    private:
+        Form& form_;
+    };
     /// Called by each control as it is built: key preview watches its widget.
     void adopt(Control& control);
 
@@ -102,6 +117,8 @@ protected:
 private:
     void previewKey(QKeyEvent* event);
     bool canFocus(const Control& control) const;
+    /// The focus to the next control after this one in the focus order that can take it, or to none.
+    void handFocusOn(Control& from);
     /// Runs frameShown once the window system has given the window its frame.
     void checkFrame();
     /// The control of the focus order that holds the focus, or -1.
@@ -120,6 +137,9 @@ private:
     std::vector<Control*> focusOrder_;
     std::vector<QWidget*> adopted_;
     std::vector<Control*> controls_;
+    int handling_ = 0;
+    /// The focused control a running handler hid or disabled; it keeps the focus until the handler ends.
+    Control* focusLeaving_ = nullptr;
 };
 
 /// The system's virtual-key code of a Qt key (65 for S, 37 to 40 for the arrows, 32 for space); 0 if none.

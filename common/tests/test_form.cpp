@@ -42,6 +42,28 @@ private slots:
         QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
     }
 
+    void focusHiddenByAHandlerGoesWhereTheHandlerLeftThePlay()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        // The button hides itself and shows the one that follows it in the focus order.
+        w.Command1.onClick = [&w] {
+            w.Command1.setVisible(false);
+            w.hidden.setVisible(true);
+        };
+        w.show();
+        w.Command1.widget()->setFocus();
+        pressKey(w, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), w.hidden.widget());
+        // A handler that hides the focused button and shows it again leaves the focus there.
+        w.hidden.onClick = [&w] {
+            w.hidden.setVisible(false);
+            w.hidden.setVisible(true);
+        };
+        pressKey(w, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), w.hidden.widget());
+    }
+
     void returnPressesOnlyTheFocusedButton_data()
     {
         QTest::addColumn<int>("key");

@@ -108,11 +108,32 @@ private slots:
         pressKey(g.w, Qt::Key_Return);
         QVERIFY(g.w.Command1.visible());
         QCOMPARE(g.w.Label4.caption(), QString("95"));
-        // Return on a stop button stops its reel; the focus then goes on in focus order.
-        g.w.Command1.widget()->setFocus(Qt::TabFocusReason);
+        // Once more during the spin: nothing starts, and the player hears why.
+        g.rt.services.takeAnnouncements();
         pressKey(g.w, Qt::Key_Return);
-        QVERIFY(!g.w.Timer1.enabled());
-        QVERIFY(g.w.Command2.visible());
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        QCOMPARE(g.rt.services.takeAnnouncements(), QStringList{slot::reelsTurningPhrase()});
+    }
+
+    void eachStopHandsTheFocusToTheNextStop()
+    {
+        Game g;
+        pressKey(g.w, Qt::Key_Return);
+        pressKey(g.w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g.w.focusWidget(), g.w.Command1.widget());
+        // Each stop hides its own button and shows the next: the focus goes with the play,
+        // and after the third back to スタート.
+        CommandButton* const next[] = {&g.w.Command2, &g.w.Command3, &g.w.Command4};
+        for (CommandButton* button : next) {
+            g.rt.clock.advance(5 * kTick);
+            pressKey(g.w, Qt::Key_Return);
+            QCOMPARE(g.w.focusWidget(), button->widget());
+        }
+        QCOMPARE(g.w.phase(), slot::Phase::Ready);
+        // A click on a stop button with the mouse hands the focus on the same way.
+        click(g.w.Command4);
+        click(g.w.Command1);
+        QCOMPARE(g.w.focusWidget(), g.w.Command2.widget());
     }
 
     void tabWalksTheFocusOrderInEachState_data()
@@ -124,8 +145,9 @@ private slots:
         QTest::newRow("bet 2 chosen") << 2 << 0 << "Command4 Option2";
         QTest::newRow("spinning") << 5 << 1 << "Option5 Command1 Command4";
         QTest::newRow("spinning at bet 2") << 2 << 1 << "Option2 Command1 Command4";
-        QTest::newRow("first reel stopped") << 5 << 2 << "Option5 Command2 Command4";
-        QTest::newRow("second reel stopped") << 5 << 3 << "Option5 Command3 Command4";
+        // A stop hands the focus to the next stop button: the walk starts there.
+        QTest::newRow("first reel stopped") << 5 << 2 << "Command4 Option5 Command2";
+        QTest::newRow("second reel stopped") << 5 << 3 << "Command4 Option5 Command3";
         QTest::newRow("all stopped") << 3 << 4 << "Option3 Command4";
     }
     void tabWalksTheFocusOrderInEachState()

@@ -93,16 +93,17 @@ def check_pelkora(session, program):
     player.key("shift+Tab")
     await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
 
-    # Return on スタート charges bet 3; each 停 is reached with Shift+Tab and pressed with Space.
+    # Return on スタート charges bet 3; the first 停 is reached with Shift+Tab, and each stop
+    # hands the focus to the next 停 (pressed with Space, then Return), the third to スタート.
     player.key("Return")
     wait_for("the money after スタート with bet 3", lambda: showing(app, window, ROLES[tables.LABEL], "97"), timeout=5)
-    for stop in range(1, 4):
-        press_until_focused(app, window, player, "shift+Tab", button, "停")
-        player.key("space")
+    player.key("shift+Tab")
+    await_focus(app, window, button, "停", "Shift+Tab from スタート during the spin")
+    for stop, key in ((1, "space"), (2, "Return"), (3, "space")):
+        player.key(key)
         # Each stop hides its button; the next one shows, until the third.
         wait_for(f"stop {stop} taken", lambda: stops_showing(app, window) == (0 if stop == 3 else 1), timeout=5)
-        if stop < 3:
-            wait_for(f"stop {stop + 1} shown", lambda: stops_showing(app, window) == 1, timeout=5)
+        await_focus(app, window, button, "スタート" if stop == 3 else "停", f"stop {stop}")
     wait_for("the bets shown again after the third stop",
              lambda: all(showing(app, window, ROLES[tables.OPTION], str(k)) for k in range(1, 6)), timeout=5)
     check(checked_bet(app, window) == "3", "the bet changed during the spin")
