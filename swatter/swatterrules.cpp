@@ -16,6 +16,11 @@ std::int16_t jumpOffset(float r, int span)
 
 Place jumpPlace(float r1, float r2) { return {jumpOffset(r1, kJumpWidth), jumpOffset(r2, kJumpHeight)}; }
 
+QString keyMissRule()
+{
+    return QStringLiteral("。いない むしの キーを おすと、つぎに でてきた ときは その キーでは たたけない");
+}
+
 int hitPoints(Target target)
 {
     switch (target) {

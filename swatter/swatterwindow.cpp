@@ -79,12 +79,21 @@ SwatterWindow::SwatterWindow(Runtime runtime)
     Label1.onClick = [this] { hit(Label1, Target::Fly); };
     Label2.onClick = [this] { hit(Label2, Target::Mosquito); };
     Label3.onClick = [this] { hit(Label3, Target::Bee); };
-    Timer1.onTick = [this] { jump(Label1); };
-    Timer2.onTick = [this] { jump(Label2); };
-    Timer3.onTick = [this] { jump(Label3); };
+    Timer1.onTick = [this] {
+        keyJumped(Target::Fly);
+        jump(Label1);
+    };
+    Timer2.onTick = [this] {
+        keyJumped(Target::Mosquito);
+        jump(Label2);
+    };
+    Timer3.onTick = [this] {
+        keyJumped(Target::Bee);
+        jump(Label3);
+    };
     Timer4.onTick = [this] { Timer4_Tick(); };
     Picture1.widget()->setAccessibleName(QStringLiteral("虫の場"));
-    Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく"));
+    Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく") + keyMissRule());
 }
 
 Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : Phase::Waiting; }
@@ -104,6 +113,13 @@ void SwatterWindow::jump(Label& target)
     target.setTop(place.top);
 }
 
+void SwatterWindow::keyJumped(Target which)
+{
+    std::int16_t& dead = deadJumps_[std::size_t(which)];
+    if (dead > 0)
+        --dead;
+}
+
 void SwatterWindow::hit(Label& target, Target which)
 {
     services().beep();
@@ -121,7 +137,12 @@ void SwatterWindow::keyPressEvent(QKeyEvent* event)
     if (index >= 0 && index < 3 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
         Label& target = *targets[index];
-        if (Timer4.enabled() && target.visible() && target.enabled())
+        std::int16_t& dead = deadJumps_[std::size_t(index)];
+        if (!Timer4.enabled())
+            return;
+        if (!target.visible())
+            dead = kDeadJumps;
+        else if (dead == 0 && target.enabled())
             hit(target, Target(index));
         return;
     }
@@ -132,6 +153,7 @@ void SwatterWindow::Command1_Click()
 {
     if (Timer4.enabled())
         return;
+    deadJumps_.fill(0);
     Label6.setNumber(kGameSeconds);
     Timer4.setEnabled(true);
     Label4.setNumber(0);

@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(w.B.widget()->grab().toImage(), focused);
     }
 
+    void focusedPictureAreaShowsAFocusRing()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Picture1.widget()->setFocus(Qt::TabFocusReason);
+        letWindowDraw(&w);
+        if (!w.Picture1.widget()->hasFocus())
+            QSKIP("the window system gives the window no keyboard focus");
+        const QImage focused = w.Picture1.widget()->grab().toImage();
+        w.Command1.widget()->setFocus(Qt::TabFocusReason);
+        letWindowDraw(&w);
+        const QImage plain = w.Picture1.widget()->grab().toImage();
+        QVERIFY(focused != plain);
+        // A ring inside the border: the border and the grey in the middle stay as they were.
+        QCOMPARE(focused.pixelColor(0, 0), plain.pixelColor(0, 0));
+        const QPoint middle = focused.rect().center();
+        QCOMPARE(focused.pixelColor(middle), rgb(192, 192, 192));
+        QCOMPARE(plain.pixelColor(middle), rgb(192, 192, 192));
+    }
+
     void tabAndArrowsWalkTheFocusOrder_data()
     {
         QTest::addColumn<QString>("keys");

@@ -12,6 +12,7 @@ platform layer, focus events and all. Only these prove a keyboard promise.
 
 import argparse
 import sys
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
@@ -121,6 +122,20 @@ def check_pelkora(session, program):
     app.window(tables.SLOT.caption, timeout=2)
 
 
+def steady_grab(session, rect, timeout=5):
+    """The screen's pixels in a rectangle once two grabs 0.2 s apart agree (8 bits a colour)."""
+    last = [None]
+
+    def same():
+        now = session.desktop.grab(rect)
+        agreed, last[0] = now == last[0], now
+        if not agreed:
+            time.sleep(0.2)
+        return agreed
+    wait_for("the screen at rest", same, timeout=timeout)
+    return last[0]
+
+
 def windows_of(app):
     acc_app = app.accessible_app()
     acc_app.clear_cache()
@@ -137,6 +152,21 @@ def check_dozi(session, program):
     player.focus(tables.SWATTER.caption)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
     await_focus(app, window, ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption, "the window opened")
+    # The playfield shows its focus ring while it has the focus, and only then: its
+    # pixels focused, after Tab and after Shift+Tab back (before the start nothing moves).
+    field = match["Picture1"].screen
+    picture = (ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption)
+    focused_field = steady_grab(session, field)
+    player.key("Tab")
+    await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
+    plain_field = steady_grab(session, field)
+    player.key("shift+Tab")
+    await_focus(app, window, *picture, "Shift+Tab")
+    check(steady_grab(session, field) == focused_field, "the playfield focused again looks other than at first")
+    size = len(plain_field) // (field[2] * field[3])  # bytes a pixel
+    changed = sum(focused_field[i:i + size] != plain_field[i:i + size] for i in range(0, len(plain_field), size))
+    check(changed >= 100, f"the playfield focused and not differ in {changed} pixels")
+    print(f"dozi: the playfield focused and not differ in {changed} pixels")
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")
