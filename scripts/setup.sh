@@ -70,6 +70,7 @@ declare -A why=(
   [speech-dispatcher]="Orca's speech server, played into ALSA's null device in the speech test"
   [speech-dispatcher-espeak-ng]="the voice Orca speaks with in the speech test"
   [xclip]="the speech test pastes Japanese words into roded"
+  [espeak-ng]="the status check reads what Orca said with Debian's Japanese voice"
 )
 # CXX=clang++ builds with clang instead of g++.
 case "$(basename "${CXX:-g++}")" in
@@ -82,7 +83,7 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip)
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip espeak-ng)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }

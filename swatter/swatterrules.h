@@ -42,6 +42,10 @@ constexpr int kDeadJumps = 2;
 /// The rule of kDeadJumps as the playfield's description tells it, in kana for the voice.
 QString keyMissRule();
 
+/// What the status key says, in kana: during a game the time left and the score; between
+/// games that スタート is awaited, with the score of the last game and the best.
+QString statusPhrase(bool playing, const QString& timeLeft, const QString& score, const QString& best);
+
 /// What one hit on each target scores.
 constexpr int kFlyPoints = 400;
 constexpr int kMosquitoPoints = 300;

@@ -92,11 +92,17 @@ SwatterWindow::SwatterWindow(Runtime runtime)
         jump(Label3);
     };
     Timer4.onTick = [this] { Timer4_Tick(); };
+    setAccessibleDescription(statusKeyHint());
     Picture1.widget()->setAccessibleName(QStringLiteral("虫の場"));
     Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく") + keyMissRule());
 }
 
 Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : Phase::Waiting; }
+
+QString SwatterWindow::statusPhrase() const
+{
+    return swatter::statusPhrase(phase() == Phase::Playing, Label6.caption(), Label4.caption(), Label9.caption());
+}
 
 void SwatterWindow::jump(Label& target)
 {

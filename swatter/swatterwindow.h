@@ -60,6 +60,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QString statusPhrase() const override;
 
 private:
     void Command1_Click();

@@ -232,6 +232,19 @@ void Form::setVisible(bool visible)
 
 void Form::Form_KeyDown(int, Qt::KeyboardModifiers) {}
 
+QString statusKeyHint() { return QStringLiteral("エフツーで いまの ようす"); }
+
+bool Form::statusKey(QKeyEvent* event)
+{
+    if (event->key() != kStatusKey || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    event->accept();
+    // Asked for, it cuts short what the reader is saying.
+    if (!event->isAutoRepeat())
+        services().announceUrgently(this, statusPhrase());
+    return true;
+}
+
 void Form::previewKey(QKeyEvent* event)
 {
     const Handling handling(*this);
@@ -279,6 +292,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (keyPreview_)
             previewKey(key);
+        if (statusKey(key))
+            return true;
         switch (key->key()) {
         case Qt::Key_Left:
         case Qt::Key_Up:
@@ -301,6 +316,9 @@ void Form::keyPressEvent(QKeyEvent* event)
     QWidget* focused = focusWidget();
     if (keyPreview_ && (focused == nullptr || focused == this))
         previewKey(event);
+    // The status key, unless the focused control's filter has said it already.
+    if (statusKey(event))
+        return;
     // A second window closes on Escape, as dialogs and tool windows do on the desktop.
     if (parentWidget() && event->key() == Qt::Key_Escape &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

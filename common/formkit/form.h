@@ -19,6 +19,13 @@ namespace formkit {
 class Control;
 class Form;
 
+/// The status key: asked for the state of play, a window says it to the screen reader.
+/// F2 types nothing, is taken neither by Orca nor by the input methods, and is no key of the games.
+constexpr int kStatusKey = Qt::Key_F2;
+
+/// What a window's description tells of the status key (in kana, which the voice reads).
+QString statusKeyHint();
+
 /// What a window runs on: its time source and its services.
 struct Runtime {
     TimeSource& time;
@@ -107,6 +114,8 @@ protected:
     virtual void frameShown() {}
     /// With key preview, every key-down of the window; the key then still reaches the focused control.
     virtual void Form_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    /// What the status key says: the state of play in a short phrase; nothing is said when empty.
+    virtual QString statusPhrase() const { return {}; }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +125,8 @@ protected:
 
 private:
     void previewKey(QKeyEvent* event);
+    /// The status key said, if this is it; the key then goes no further.
+    bool statusKey(QKeyEvent* event);
     bool canFocus(const Control& control) const;
     /// The focus to the next control after this one in the focus order that can take it, or to none.
     void handFocusOn(Control& from);

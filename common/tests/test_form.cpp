@@ -64,6 +64,30 @@ private slots:
         QCOMPARE(w.focusWidget(), w.hidden.widget());
     }
 
+    void statusKeySaysTheStateWhereverTheFocusIsAndTypesNothing()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime(), true);
+        w.show();
+        QCOMPARE(w.focusWidget(), w.Text1.widget());
+        commitText(w.Text1.widget(), QStringLiteral("12"));
+        pressKey(w, Qt::Key(kStatusKey));
+        QCOMPARE(w.Text1.text(), QString("12"));
+        QCOMPARE(rt.services.announcements, (std::vector<Announcement>{{"ようす 12", Urgency::Urgent}}));
+        // With a modifier it is no status key; held down, it is said once.
+        pressKey(w, Qt::Key(kStatusKey), Qt::ShiftModifier);
+        pressKey(w, Qt::Key(kStatusKey), Qt::NoModifier, true);
+        QCOMPARE(rt.services.announcements.size(), std::size_t(1));
+        // On a button, and with no control focused at all.
+        w.Command1.widget()->setFocus();
+        pressKey(w, Qt::Key(kStatusKey));
+        w.Command1.setVisible(false);
+        w.Text1.setVisible(false);
+        QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
+        pressKey(w, Qt::Key(kStatusKey));
+        QCOMPARE(rt.services.takeAnnouncements(), (QStringList{"ようす 12", "ようす 12", "ようす 12"}));
+    }
+
     void returnPressesOnlyTheFocusedButton_data()
     {
         QTest::addColumn<int>("key");

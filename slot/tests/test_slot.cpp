@@ -136,6 +136,37 @@ private slots:
         QCOMPARE(g.w.focusWidget(), g.w.Command2.widget());
     }
 
+    void statusKeySaysTheMoneyTheBetThePayoutAndWhatComesNext_data()
+    {
+        QTest::addColumn<int>("steps");  // 1: スタート clicked, 2 to 4: a stop button after it
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("opening") << 0 << "しょじきん 100、かけきん 5、しはらい 0、つぎは スタート";
+        QTest::newRow("spinning") << 1 << "しょじきん 95、かけきん 5、しはらい 0、つぎは ひだりの リール";
+        QTest::newRow("first reel stopped") << 2 << "しょじきん 95、かけきん 5、しはらい 0、つぎは まんなかの リール";
+        QTest::newRow("second reel stopped") << 3 << "しょじきん 95、かけきん 5、しはらい 0、つぎは みぎの リール";
+        QTest::newRow("4 4 4 paid") << 4 << "しょじきん 95、かけきん 5、しはらい 250、つぎは スタート";
+        // clang-format on
+    }
+    void statusKeySaysTheMoneyTheBetThePayoutAndWhatComesNext()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, said);
+        Game g;
+        if (steps == 4) {
+            g.spinTo(4, 4, 4);
+        } else {
+            CommandButton* const buttons[] = {&g.w.Command4, &g.w.Command1, &g.w.Command2};
+            for (int i = 0; i < steps; ++i)
+                click(*buttons[i]);
+        }
+        const QString reels = g.reels();
+        g.rt.services.takeAnnouncements();
+        pressKey(g.w, Qt::Key(kStatusKey));
+        QCOMPARE(g.rt.services.announcements, (std::vector<Announcement>{{said, Urgency::Urgent}}));
+        QCOMPARE(g.reels(), reels);  // nothing else happens
+    }
+
     void tabWalksTheFocusOrderInEachState_data()
     {
         QTest::addColumn<int>("bet");  // the option clicked before anything else

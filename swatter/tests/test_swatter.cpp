@@ -81,6 +81,27 @@ const ControlIn<SwatterWindow> kControls[] = {CONTROL(Command1), CONTROL(Picture
 class SwatterTest : public QObject {
     Q_OBJECT
 private slots:
+    // The status key says the time left and the score during a game, and between games
+    // that スタート is awaited, with the last score and the best.
+    void statusKeySaysTheTimeAndTheScore()
+    {
+        Game g;
+        const auto status = [&g] {
+            g.rt.services.takeAnnouncements();
+            pressKey(g.w, Qt::Key(kStatusKey));
+            return g.rt.services.takeAnnouncements();
+        };
+        QCOMPARE(status(), QStringList{"スタート まち、とくてん 0、ハイスコア 0"});
+        g.startApart();
+        g.rt.clock.advance(4000);
+        QVERIFY(g.swat(g.w.Label3));
+        QCOMPARE(status(), QStringList{"のこり 26 びょう、とくてん 500"});
+        g.w.Picture1.widget()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(status(), QStringList{"のこり 26 びょう、とくてん 500"});
+        g.rt.clock.advance(kGame);
+        QCOMPARE(status(), QStringList{"スタート まち、とくてん 500、ハイスコア 500"});
+    }
+
     void tabWalksTheFocusOrderInEachState_data()
     {
         QTest::addColumn<bool>("playing");
