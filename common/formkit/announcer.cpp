@@ -3,11 +3,20 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 
 namespace formkit {
+
+void stayInReachOfLaterReaders()
+{
+    // The bridge reads the variable when it is first asked for, after the application is made.
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) && !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
 
 void Announcer::announce(QWidget* owner, const QString& text, Urgency urgency)
 {

@@ -2,6 +2,7 @@
 #pragma once
 // Start-up shared by the programs.
 
+#include "announcer.h"
 #include "caret.h"
 #include "form.h"
 #include "options.h"
@@ -50,6 +51,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
         return *status;
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
     endWhenNoThreadCanBeMade(programName);
+    // A screen reader started after the game finds it.
+    stayInReachOfLaterReaders();
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.
