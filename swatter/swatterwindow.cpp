@@ -10,6 +10,8 @@ namespace swatter {
 using namespace formkit;
 
 namespace {
+// Each target is a kanji on a tile of the face colour (its table gives no back colour),
+// standing out from the grey playfield it jumps about in.
 constexpr FontSpec kTargetFont{27.75, true};
 constexpr FontSpec kNumberFont{15.75};
 // Our gothic's digits are wider than the time box was drawn for: two of them at
@@ -32,6 +34,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label1(Picture1, {.caption = "蝿",
                         .rect = {0, 0, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(0, 0, 128),
                         .autoSize = true,
                         .visible = false,
@@ -40,6 +43,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label2(Picture1, {.caption = "蚊",
                         .rect = {1680, 120, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(128, 0, 0),
                         .autoSize = true,
                         .visible = false,
@@ -48,6 +52,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label3(Picture1, {.caption = "蜂",
                         .rect = {3360, 240, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(128, 128, 0),
                         .autoSize = true,
                         .visible = false,

@@ -519,6 +519,9 @@ private slots:
         for (const auto& [label, caption, colour] : targets) {
             QCOMPARE(label->caption(), caption);
             QCOMPARE(label->foreColor(), colour);
+            // On a tile of the face colour, not the playfield's grey.
+            QCOMPARE(label->backColor(), faceColour());
+            QVERIFY(label->backColor() != g.w.Picture1.backColor());
             QCOMPARE(label->widget()->cursor().shape(), Qt::SizeAllCursor);
             QCOMPARE(label->widget()->parentWidget(), g.w.Picture1.inner());
             QVERIFY(QFontMetricsF(label->widget()->font()).inFont(caption[0]));
