@@ -49,8 +49,8 @@ private slots:
         // clang-format on
     }
     // The start says the money and the bet, each stop its reel's digit, the third
-    // stop all three and what they won; nothing while the reels turn, nothing for
-    // a start during the spin, and the next start's money takes in the win.
+    // stop all three and what they won; nothing while the reels turn, that they turn
+    // for a start during the spin, and the next start's money takes in the win.
     void eachStartAndStopIsAnnouncedOnce()
     {
         QFETCH(QString, reels);
@@ -64,8 +64,9 @@ private slots:
         click(g.w.Command4);
         QCOMPARE(g.said(), QStringList{QString("所持金 %1、掛け金 %2").arg(100 - bet).arg(bet)});
         g.rt.clock.advance(20 * kTick);
-        click(g.w.Command4);
         QCOMPARE(g.said(), QStringList());
+        click(g.w.Command4);
+        QCOMPARE(g.said(), QStringList{slot::reelsTurningPhrase()});
         g.stopAt(g.w.Command1, g.w.Label1, reels[0]);
         QCOMPARE(g.said(), QStringList{reels.mid(0, 1)});
         g.stopAt(g.w.Command2, g.w.Label2, reels[1]);
