@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "arrowrules.h"
 
+#include "formkit/numbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,6 +69,21 @@ bool sequenceComplete(qsizetype length, double level)
 {
     // "At least", not "exactly": a level with a fraction, or below -3, must still end a turn.
     return length >= 1 && double(length) >= level + kArrowsAboveLevel;
+}
+
+QString titleStatusPhrase(double level)
+{
+    return QStringLiteral("エスで スタート、レベル %1").arg(formkit::numberText(level));
+}
+
+QString turnStatusPhrase(double level, qsizetype length, qsizetype shown, qsizetype typed, bool answering)
+{
+    const QString lv = QStringLiteral("レベル %1、").arg(formkit::numberText(level));
+    if (answering)
+        return lv + QStringLiteral("にゅうりょく %1 こ ちゅう %2 こ").arg(length).arg(typed);
+    if (shown < length)
+        return lv + QStringLiteral("みせています、%1 こ ちゅう %2 こ").arg(length).arg(shown);
+    return lv + QStringLiteral("%1 こ でました、もうすぐ にゅうりょく").arg(length);
 }
 
 }  // namespace arrows

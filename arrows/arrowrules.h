@@ -73,4 +73,11 @@ int turnLength(double level);
 /// level + 4 arrows, and never fewer than one.
 bool sequenceComplete(qsizetype length, double level);
 
+/// What the status key says on the title screen, in kana: S starts at the level in the box.
+QString titleStatusPhrase(double level);
+
+/// What the status key says during a turn, in kana: the level, and how many of the
+/// turn's arrows have been shown (while they show) or typed (once the answer is open).
+QString turnStatusPhrase(double level, qsizetype length, qsizetype shown, qsizetype typed, bool answering);
+
 }  // namespace arrows

@@ -76,6 +76,7 @@ ArrowWindow::ArrowWindow(Runtime runtime)
     Timer1.onTick = [this] { Timer1_Tick(); };
     Timer2.onTick = [this] { Timer2_Tick(); };
     // The box has no caption of its own: it is named by the title beside it.
+    setAccessibleDescription(statusKeyHint());
     Text1.widget()->setAccessibleName(Label1.caption());
     Text1.widget()->setAccessibleDescription(
         QStringLiteral("レベルを入れて S で始める。矢印キーで答えて、スペースで確定"));
@@ -92,6 +93,14 @@ Phase ArrowWindow::phase() const
     if (Timer2.enabled())
         return Phase::HideDelay;
     return Phase::Judging;
+}
+
+QString ArrowWindow::statusPhrase() const
+{
+    if (startAllowed_)
+        return titleStatusPhrase(lenientNumber(Text1.text()));
+    return turnStatusPhrase(lv.number(), turnLength(lv.number()), yajirusi.caption().size(), nyuryoku.caption().size(),
+                            inputOpen_);
 }
 
 void ArrowWindow::Form_Load()

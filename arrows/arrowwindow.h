@@ -59,6 +59,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers) override;
+    QString statusPhrase() const override;
 
 private:
     void Timer3_Tick();

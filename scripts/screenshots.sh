@@ -60,8 +60,10 @@ done
 
 # Pictures of play, made with the desktop checks' helpers, each on a desktop of its
 # own and all at once (dido at level 99 takes about two minutes to show its 103 arrows):
-# dido at levels 30 and 99 and its message box under openbox, Pelkora on 4 4 4 and 8 8 8.
-declare -A plays=([dido]="dido-level30 dido-level99 dido-message-box" [Pelkora]="Pelkora-444 Pelkora-888")
+# dido at levels 30 and 99 and its message box under openbox, Pelkora on 4 4 4 and 8 8 8,
+# dozi with its three targets in the field.
+declare -A plays=([dido]="dido-level30 dido-level99 dido-message-box" [Pelkora]="Pelkora-444 Pelkora-888"
+                 [dozi]="dozi-playing")
 pids=()
 for name in "${names[@]}"; do
   exe="$build/${GAME_FOLDER[$name]:-none}/$name"

@@ -46,4 +46,18 @@ QString spokenResult(const QString& reel1, const QString& reel2, const QString& 
     return digits + QStringLiteral("、%1、しはらい %2").arg(spokenRuleName(paid / bet)).arg(paid);
 }
 
+QString reelsTurningPhrase() { return QStringLiteral("リールが まわっています"); }
+
+QString statusPhrase(const QString& money, int bet, const QString& payout, int reelsTurning)
+{
+    QString next;
+    switch (reelsTurning) {
+    case 3: next = QStringLiteral("ひだりの リール"); break;
+    case 2: next = QStringLiteral("まんなかの リール"); break;
+    case 1: next = QStringLiteral("みぎの リール"); break;
+    default: next = QStringLiteral("スタート"); break;
+    }
+    return QStringLiteral("しょじきん %1、かけきん %2、しはらい %3、つぎは %4").arg(money).arg(bet).arg(payout, next);
+}
+
 }  // namespace slot

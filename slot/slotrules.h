@@ -50,4 +50,12 @@ QString spokenRuleName(int factor);
 /// しはらい 350", or "3、5、8、はずれ" when nothing is paid or nothing was bet).
 QString spokenResult(const QString& reel1, const QString& reel2, const QString& reel3, int paid, int bet);
 
+/// What スタート says when it is pressed while the reels still turn.
+QString reelsTurningPhrase();
+
+/// What the status key says, in kana: the money, the bet, the payout of the last spin
+/// and what the machine waits for: スタート when no reel turns (reelsTurning 0), else
+/// the stop of the leftmost reel still turning (3, 2 or 1 reels left).
+QString statusPhrase(const QString& money, int bet, const QString& payout, int reelsTurning);
+
 }  // namespace slot

@@ -99,6 +99,7 @@ SlotWindow::SlotWindow(Runtime runtime)
     Command1.widget()->setAccessibleDescription(QStringLiteral("左のリールを止める"));
     Command2.widget()->setAccessibleDescription(QStringLiteral("真ん中のリールを止める"));
     Command3.widget()->setAccessibleDescription(QStringLiteral("右のリールを止める"));
+    setAccessibleDescription(statusKeyHint());
 }
 
 Phase SlotWindow::phase() const
@@ -114,13 +115,21 @@ Phase SlotWindow::phase() const
 
 std::array<OptionButton*, kHighestBet> SlotWindow::bets() { return {&Option1, &Option2, &Option3, &Option4, &Option5}; }
 
-int SlotWindow::selectedBet()
+int SlotWindow::selectedBet() const
 {
-    const auto options = bets();
+    const OptionButton* const options[] = {&Option1, &Option2, &Option3, &Option4, &Option5};
     for (int k = 1; k <= kHighestBet; ++k)
-        if (options[std::size_t(k - 1)]->value())
+        if (options[k - 1]->value())
             return k;
     return 0;
+}
+
+QString SlotWindow::statusPhrase() const
+{
+    const int turning = phase() == Phase::Spinning3 ? 3 : phase() == Phase::Spinning2 ? 2
+                                                      : phase() == Phase::Spinning1 ? 1
+                                                                                     : 0;
+    return slot::statusPhrase(Label4.caption(), selectedBet(), Label5.caption(), turning);
 }
 
 void SlotWindow::Form_Load()
@@ -139,8 +148,10 @@ void SlotWindow::reelTick(Label& reel)
 
 void SlotWindow::Command4_Click()
 {
-    if (Timer1.enabled() || Timer2.enabled() || Timer3.enabled())
+    if (Timer1.enabled() || Timer2.enabled() || Timer3.enabled()) {
+        services().announce(this, reelsTurningPhrase());
         return;
+    }
     Label4.setNumber(Label4.number() + Label5.number());
     Label5.setNumber(0);
     // The bet is locked in: the other options go until the third stop.

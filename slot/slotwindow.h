@@ -67,6 +67,7 @@ public:
 
 protected:
     void Form_Load() override;
+    QString statusPhrase() const override;
 
 private:
     void Command1_Click();
@@ -78,7 +79,7 @@ private:
     /// The option buttons in the order of their captions, bet 1 to bet 5.
     std::array<formkit::OptionButton*, kHighestBet> bets();
     /// The number of the selected bet option; 0 when none is selected.
-    int selectedBet();
+    int selectedBet() const;
 
     formkit::SingleWindow<PaytableWindow> Form2;
     /// What the window says to a screen reader, at the voice's pace.

@@ -16,6 +16,18 @@ std::int16_t jumpOffset(float r, int span)
 
 Place jumpPlace(float r1, float r2) { return {jumpOffset(r1, kJumpWidth), jumpOffset(r2, kJumpHeight)}; }
 
+QString keyMissRule()
+{
+    return QStringLiteral("。いない むしの キーを おすと、つぎに でてきた ときは その キーでは たたけない");
+}
+
+QString statusPhrase(bool playing, const QString& timeLeft, const QString& score, const QString& best)
+{
+    if (playing)
+        return QStringLiteral("のこり %1 びょう、とくてん %2").arg(timeLeft, score);
+    return QStringLiteral("スタート まち、とくてん %1、ハイスコア %2").arg(score, best);
+}
+
 int hitPoints(Target target)
 {
     switch (target) {

@@ -35,6 +35,17 @@ struct Place {
 /// Where a jump puts a target: left from the first draw, top from the second.
 Place jumpPlace(float r1, float r2);
 
+/// A target's key pressed while the target is away is a miss: the key swats nothing
+/// until the target has jumped kDeadJumps times more, so the appearance after a miss
+/// is lost to the keys. Keys pressed blindly score less than keys pressed on hearing.
+constexpr int kDeadJumps = 2;
+/// The rule of kDeadJumps as the playfield's description tells it, in kana for the voice.
+QString keyMissRule();
+
+/// What the status key says, in kana: during a game the time left and the score; between
+/// games that スタート is awaited, with the score of the last game and the best.
+QString statusPhrase(bool playing, const QString& timeLeft, const QString& score, const QString& best);
+
 /// What one hit on each target scores.
 constexpr int kFlyPoints = 400;
 constexpr int kMosquitoPoints = 300;

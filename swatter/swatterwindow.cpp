@@ -10,6 +10,8 @@ namespace swatter {
 using namespace formkit;
 
 namespace {
+// Each target is a kanji on a tile of the face colour (its table gives no back colour),
+// standing out from the grey playfield it jumps about in.
 constexpr FontSpec kTargetFont{27.75, true};
 constexpr FontSpec kNumberFont{15.75};
 // Our gothic's digits are wider than the time box was drawn for: two of them at
@@ -34,6 +36,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label1(Picture1, {.caption = "蝿",
                         .rect = {0, 0, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(0, 0, 128),
                         .autoSize = true,
                         .visible = false,
@@ -42,6 +45,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label2(Picture1, {.caption = "蚊",
                         .rect = {1680, 120, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(128, 0, 0),
                         .autoSize = true,
                         .visible = false,
@@ -50,6 +54,7 @@ SwatterWindow::SwatterWindow(Runtime runtime)
       Label3(Picture1, {.caption = "蜂",
                         .rect = {3360, 240, 585, 555},
                         .font = kTargetFont,
+                        .back = faceColour(),
                         .fore = rgb(128, 128, 0),
                         .autoSize = true,
                         .visible = false,
@@ -81,15 +86,30 @@ SwatterWindow::SwatterWindow(Runtime runtime)
     Label1.onClick = [this] { hit(Label1, Target::Fly); };
     Label2.onClick = [this] { hit(Label2, Target::Mosquito); };
     Label3.onClick = [this] { hit(Label3, Target::Bee); };
-    Timer1.onTick = [this] { jump(Label1); };
-    Timer2.onTick = [this] { jump(Label2); };
-    Timer3.onTick = [this] { jump(Label3); };
+    Timer1.onTick = [this] {
+        keyJumped(Target::Fly);
+        jump(Label1);
+    };
+    Timer2.onTick = [this] {
+        keyJumped(Target::Mosquito);
+        jump(Label2);
+    };
+    Timer3.onTick = [this] {
+        keyJumped(Target::Bee);
+        jump(Label3);
+    };
     Timer4.onTick = [this] { Timer4_Tick(); };
+    setAccessibleDescription(statusKeyHint());
     Picture1.widget()->setAccessibleName(QStringLiteral("虫の場"));
-    Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく"));
+    Picture1.widget()->setAccessibleDescription(QStringLiteral("1 で蝿、2 で蚊、3 で蜂をたたく") + keyMissRule());
 }
 
 Phase SwatterWindow::phase() const { return Timer4.enabled() ? Phase::Playing : Phase::Waiting; }
+
+QString SwatterWindow::statusPhrase() const
+{
+    return swatter::statusPhrase(phase() == Phase::Playing, Label6.caption(), Label4.caption(), Label9.caption());
+}
 
 void SwatterWindow::jump(Label& target)
 {
@@ -107,6 +127,13 @@ void SwatterWindow::jump(Label& target)
     const Place place = jumpPlace(r1, r2);
     target.setLeft(place.left);
     target.setTop(place.top);
+}
+
+void SwatterWindow::keyJumped(Target which)
+{
+    std::int16_t& dead = deadJumps_[std::size_t(which)];
+    if (dead > 0)
+        --dead;
 }
 
 void SwatterWindow::hit(Label& target, Target which)
@@ -127,7 +154,12 @@ void SwatterWindow::keyPressEvent(QKeyEvent* event)
     if (index >= 0 && index < 3 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
         Label& target = *targets[index];
-        if (Timer4.enabled() && target.visible() && target.enabled())
+        std::int16_t& dead = deadJumps_[std::size_t(index)];
+        if (!Timer4.enabled())
+            return;
+        if (!target.visible())
+            dead = kDeadJumps;
+        else if (dead == 0 && target.enabled())
             hit(target, Target(index));
         return;
     }
@@ -138,6 +170,7 @@ void SwatterWindow::Command1_Click()
 {
     if (Timer4.enabled())
         return;
+    deadJumps_.fill(0);
     Label6.setNumber(kGameSeconds);
     Timer4.setEnabled(true);
     Label4.setNumber(0);

@@ -15,12 +15,16 @@
 //   Label9                    the best score (title Label8, ハイスコア)
 //
 // From the keyboard, while a game is on, 1, 2 and 3 swat the fly, the mosquito
-// and the bee where they show, as a click on them does.
+// and the bee where they show, as a click on them does. A key pressed while its
+// target is away misses, and stays dead until that target has jumped twice more.
 
 #include "formkit/controls.h"
 #include "formkit/label.h"
 #include "formkit/timer.h"
 #include "swatterrules.h"
+
+#include <array>
+#include <cstdint>
 
 namespace swatter {
 
@@ -51,19 +55,27 @@ public:
     /// The phase, from the countdown timer.
     Phase phase() const;
 
+    /// The jumps each target (fly, mosquito, bee) must still make before its key swats again.
+    const std::array<std::int16_t, 3>& deadJumps() const { return deadJumps_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QString statusPhrase() const override;
 
 private:
     void Command1_Click();
     void Timer4_Tick();
     /// The tick of a target's own timer: the target shows up at a new place.
     void jump(formkit::Label& target);
+    /// A target's jump brings its key one jump nearer to swatting again after a miss.
+    void keyJumped(Target which);
     /// The click of a target: it vanishes until its next jump and scores.
     void hit(formkit::Label& target, Target which);
 
     /// What the window says to a screen reader, at the voice's pace.
     formkit::PacedSpeech speech_{this, time(), services()};
+
+    std::array<std::int16_t, 3> deadJumps_{};
 };
 
 }  // namespace swatter

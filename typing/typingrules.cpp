@@ -39,6 +39,17 @@ QStringList readingsOf(const QString& word)
     return {};
 }
 
+QString statusPhrase(bool started, const QStringList& wordsNearestFirst, int stars, const QString& score)
+{
+    QStringList parts;
+    if (!started)
+        parts << QStringLiteral("スタートを いれてね");
+    for (const QString& word : wordsNearestFirst)
+        parts << readingsOf(word).value(0, word);
+    parts << QStringLiteral("ほし %1").arg(stars) << QStringLiteral("とくてん %1").arg(score);
+    return parts.join(QStringLiteral("、"));
+}
+
 QString inputMethodOffHint(const QString& switchKey)
 {
     const QString how =

@@ -61,6 +61,11 @@ int nextSpeed(int speed);
 /// The readings in hiragana of a table word or of the start word; none for any other text.
 QStringList readingsOf(const QString& word);
 
+/// What the status key says, in kana: before the start, that スタート starts the game;
+/// during play the rows' words by their readings, nearest the end line first; then the
+/// stars left and the score.
+QString statusPhrase(bool started, const QStringList& wordsNearestFirst, int stars, const QString& score);
+
 /// What the tip at the box tells a player whose input method is off: the key that
 /// switches it on, or fcitx5's and ibus's keys both when the input method is not known.
 QString inputMethodOffHint(const QString& switchKey);

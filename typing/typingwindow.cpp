@@ -78,6 +78,7 @@ TypingWindow::TypingWindow(Runtime runtime)
     // The box is named by the instruction above it (without the arrow that points at it).
     Text1.widget()->setAccessibleName(hp.caption().mid(1));
     Picture1.widget()->setAccessibleName(QStringLiteral("言葉の流れる場"));
+    setAccessibleDescription(statusKeyHint());
     Text1.widget()->setAccessibleDescription(
         QStringLiteral("流れてくる言葉を日本語で入れると得点。行が右の端に着くと星が一つ減る"));
 }
@@ -87,6 +88,21 @@ Phase TypingWindow::phase() const
     if (gameOver_)
         return Phase::GameOver;
     return Timer1.enabled() ? Phase::Playing : Phase::Waiting;
+}
+
+QString TypingWindow::statusPhrase() const
+{
+    QStringList nearestFirst;
+    if (Timer1.enabled()) {
+        std::array<int, 4> rows{0, 1, 2, 3};
+        // The row whose right end has come farthest is the next to reach the end line.
+        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+            return Label1[a].left() + Label1[a].width() > Label1[b].left() + Label1[b].width();
+        });
+        for (int i : rows)
+            nearestFirst << Label1[i].caption();
+    }
+    return typing::statusPhrase(Timer1.enabled(), nearestFirst, std::max<int>(lifeCount_, 0), Label3.caption());
 }
 
 void TypingWindow::Form_Load()

@@ -53,6 +53,7 @@ public:
 protected:
     void Form_Load() override;
     void frameShown() override;
+    QString statusPhrase() const override;
 
 private:
     void Text1_Change();

@@ -146,6 +146,30 @@ int inkHeight(const QImage& image, const QRect& cell, QRgb ground)
 class ArrowsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The status key says the level, and how many arrows have shown or been typed.
+    void statusKeySaysTheLevelAndTheArrowsTyped()
+    {
+        Game g;
+        const auto status = [&g] {
+            g.rt.services.takeAnnouncements();
+            g.press(Qt::Key(kStatusKey));
+            return g.rt.services.takeAnnouncements();
+        };
+        g.typeLevel("3");
+        QCOMPARE(status(), QStringList{"エスで スタート、レベル 3"});
+        QCOMPARE(g.w.Text1.text(), QString("3"));  // the key typed nothing
+        g.press(Qt::Key_S);
+        g.rt.clock.advance(2000);
+        QCOMPARE(status(), QStringList{"レベル 3、みせています、7 こ ちゅう 2 こ"});
+        g.rt.clock.advance(5000);
+        QCOMPARE(status(), QStringList{"レベル 3、7 こ でました、もうすぐ にゅうりょく"});
+        g.waitForRecall();
+        QCOMPARE(status(), QStringList{"レベル 3、にゅうりょく 7 こ ちゅう 0 こ"});
+        g.press(Qt::Key_Up);
+        g.press(Qt::Key_Left);
+        QCOMPARE(status(), QStringList{"レベル 3、にゅうりょく 7 こ ちゅう 2 こ"});
+    }
+
     void tabWalksTheFocusOrderInEachState_data()
     {
         QTest::addColumn<bool>("playing");

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -190,6 +192,13 @@ void withoutAccessibleEvents(QObject* object, const std::function<void()>& chang
     QAccessible::installUpdateHandler(handlerBefore);
     handlerBefore = nullptr;
     quietObject = nullptr;
+}
+
+void stayInReachOfLaterReaders()
+{
+    // The bridge reads the variable when it is first asked for, after the application is made.
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) && !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 
 void Announcer::announce(QWidget* owner, const QString& text, Urgency urgency)

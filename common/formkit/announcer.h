@@ -20,6 +20,14 @@ class Services;
 class TimeSource;
 class TimerDriver;
 
+/// Called before the application is made. Qt's accessibility bridge asks the desktop
+/// once, as it starts, whether a screen reader runs (Qt 6.4 never again; a bridge left
+/// off cannot be started later from the program), so a game started before the reader
+/// would stay silent: the bridge joins the accessibility bus from the start instead, as
+/// GTK programs do, and a reader started later finds the game. Before Qt 6.8 only, and
+/// never against the environment's own QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
+void stayInReachOfLaterReaders();
+
 /// How a text waits its turn: polite after what the reader is saying, urgent at once.
 enum class Urgency { Polite, Urgent };
 

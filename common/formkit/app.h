@@ -2,6 +2,7 @@
 #pragma once
 // Start-up shared by the programs.
 
+#include "announcer.h"
 #include "caret.h"
 #include "connections.h"
 #include "firstframe.h"
@@ -65,6 +66,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     const std::vector<char*> originalArgv(argv, argv + argc + 1);  // Qt takes its options out of argv
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
     endWhenNoThreadCanBeMade(programName);
+    // A screen reader started after the game finds it.
+    stayInReachOfLaterReaders();
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -134,6 +135,7 @@ CommandButton::CommandButton(Container& parent, const ButtonSpec& settings)
     button_->setAutoDefault(false);
     button_->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+        const Form::Handling handling(form_);
         if (onClick)
             onClick();
     });
@@ -348,6 +350,23 @@ protected:
         QFrame::resizeEvent(e);
         area->setGeometry(contentsRect());
     }
+    // Focused, the area shows a ring in the highlight colour just inside its border, as
+    // a focused button shows its own (from the moment the window opens); its grey stays.
+    void paintEvent(QPaintEvent* e) override
+    {
+        QFrame::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), kRingWidth, Qt::SolidLine, Qt::SquareCap,
+                            Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const int half = kRingWidth / 2;
+        painter.drawRect(contentsRect().adjusted(half, half, -half - 1, -half - 1));
+    }
+
+private:
+    static constexpr int kRingWidth = 2;
 };
 }  // namespace
 

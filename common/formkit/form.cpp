@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QWindow>
+#include <utility>
 
 namespace formkit {
 
@@ -83,19 +84,46 @@ void Form::focusAwayFrom(Control& control)
     QWidget* w = control.widget();
     if (focusWidget() != w && !w->isAncestorOf(focusWidget()))
         return;
-    // Hand the focus to the next control in the focus order that can take it, as the
-    // system does; with none left, the window itself takes the keys.
-    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), &control);
+    // Inside a handler the focus waits for the handler's end, as the system moves it once
+    // the program is idle: a stop button that hides itself and shows the next one hands
+    // the focus to that one, not past it.
+    if (handling_ > 0) {
+        if (!focusLeaving_)
+            focusLeaving_ = &control;
+        return;
+    }
+    handFocusOn(control);
+}
+
+void Form::handFocusOn(Control& from)
+{
+    // The next control in the focus order that can take the focus, as the system does;
+    // with none left, the window itself takes the keys.
+    auto at = std::find(focusOrder_.begin(), focusOrder_.end(), &from);
     if (at != focusOrder_.end()) {
         for (std::size_t step = 1; step < focusOrder_.size(); ++step) {
             Control* next = focusOrder_[(std::size_t(at - focusOrder_.begin()) + step) % focusOrder_.size()];
-            if (next != &control && next->visible() && next->enabled()) {
+            if (next != &from && next->visible() && next->enabled()) {
                 next->widget()->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
     }
-    w->clearFocus();
+    from.widget()->clearFocus();
+}
+
+Form::Handling::Handling(Form& form) : form_(form) { ++form_.handling_; }
+
+Form::Handling::~Handling()
+{
+    if (--form_.handling_ > 0 || !form_.focusLeaving_)
+        return;
+    Control* from = std::exchange(form_.focusLeaving_, nullptr);
+    // Shown and enabled again by the same handler, it keeps the focus.
+    const QWidget* w = from->widget();
+    const bool stillThere = form_.focusWidget() == w || w->isAncestorOf(form_.focusWidget());
+    if (stillThere && !(from->visible() && from->enabled()))
+        form_.handFocusOn(*from);
 }
 
 void Form::adopt(Control& control)
@@ -129,6 +157,9 @@ int Form::focusIndex() const
 
 bool Form::focusNextPrevChild(bool next)
 {
+    // Qt moves the focus on from a widget as it hides; a running handler settles it at its end.
+    if (focusLeaving_)
+        return true;
     const int count = int(focusOrder_.size());
     if (count == 0)
         return QMainWindow::focusNextPrevChild(next);
@@ -204,7 +235,24 @@ void Form::setVisible(bool visible)
 
 void Form::Form_KeyDown(int, Qt::KeyboardModifiers) {}
 
-void Form::previewKey(QKeyEvent* event) { Form_KeyDown(virtualKeyCode(event->key()), event->modifiers()); }
+QString statusKeyHint() { return QStringLiteral("エフツーで いまの ようす"); }
+
+bool Form::statusKey(QKeyEvent* event)
+{
+    if (event->key() != kStatusKey || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    event->accept();
+    // Asked for, it cuts short what the reader is saying.
+    if (!event->isAutoRepeat())
+        services().announceUrgently(this, statusPhrase());
+    return true;
+}
+
+void Form::previewKey(QKeyEvent* event)
+{
+    const Handling handling(*this);
+    Form_KeyDown(virtualKeyCode(event->key()), event->modifiers());
+}
 
 bool Form::event(QEvent* event)
 {
@@ -247,6 +295,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (keyPreview_)
             previewKey(key);
+        if (statusKey(key))
+            return true;
         switch (key->key()) {
         case Qt::Key_Left:
         case Qt::Key_Up:
@@ -269,6 +319,9 @@ void Form::keyPressEvent(QKeyEvent* event)
     QWidget* focused = focusWidget();
     if (keyPreview_ && (focused == nullptr || focused == this))
         previewKey(event);
+    // The status key, unless the focused control's filter has said it already.
+    if (statusKey(event))
+        return;
     // A second window closes on Escape, as dialogs and tool windows do on the desktop.
     if (parentWidget() && event->key() == Qt::Key_Escape &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

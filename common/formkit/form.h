@@ -19,6 +19,13 @@ namespace formkit {
 class Control;
 class Form;
 
+/// The status key: asked for the state of play, a window says it to the screen reader.
+/// F2 types nothing, is taken neither by Orca nor by the input methods, and is no key of the games.
+constexpr int kStatusKey = Qt::Key_F2;
+
+/// What a window's description tells of the status key (in kana, which the voice reads).
+QString statusKeyHint();
+
 /// What a window runs on: its time source and its services.
 struct Runtime {
     TimeSource& time;
@@ -72,8 +79,23 @@ public:
     /// the option buttons of one frame are one stop, entered at the selected one, and
     /// the arrow keys move the selection among them.
     void setFocusOrder(std::vector<Control*> order);
-    /// Moves the focus on from a control that is being hidden or disabled.
+    /// Moves the focus on from a control that is being hidden or disabled: to the next
+    /// control of the focus order that can take it once the handler that hid it is over
+    /// (at once outside a handler), so that a control the same handler shows gets it.
     void focusAwayFrom(Control& control);
+
+    /// While one lives, a handler of the window runs: a focus handed on from a control
+    /// it hid is settled when the outermost one ends.
+    class Handling {
+    public:
+        explicit Handling(Form& form);
+        ~Handling();
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+    private:
+        Form& form_;
+    };
     /// Called by each control as it is built: key preview watches its widget.
     void adopt(Control& control);
 
@@ -92,6 +114,8 @@ protected:
     virtual void frameShown() {}
     /// With key preview, every key-down of the window; the key then still reaches the focused control.
     virtual void Form_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    /// What the status key says: the state of play in a short phrase; nothing is said when empty.
+    virtual QString statusPhrase() const { return {}; }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,7 +125,11 @@ protected:
 
 private:
     void previewKey(QKeyEvent* event);
+    /// The status key said, if this is it; the key then goes no further.
+    bool statusKey(QKeyEvent* event);
     bool canFocus(const Control& control) const;
+    /// The focus to the next control after this one in the focus order that can take it, or to none.
+    void handFocusOn(Control& from);
     /// Runs frameShown once the window system has given the window its frame.
     void checkFrame();
     /// The control of the focus order that holds the focus, or -1.
@@ -120,6 +148,9 @@ private:
     std::vector<Control*> focusOrder_;
     std::vector<QWidget*> adopted_;
     std::vector<Control*> controls_;
+    int handling_ = 0;
+    /// The focused control a running handler hid or disabled; it keeps the focus until the handler ends.
+    Control* focusLeaving_ = nullptr;
 };
 
 /// The system's virtual-key code of a Qt key (65 for S, 37 to 40 for the arrows, 32 for space); 0 if none.

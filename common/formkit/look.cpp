@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -168,5 +170,7 @@ void installFontSubstitutes()
                           [&installed](const QString& face) { return installed.contains(face, Qt::CaseInsensitive); });
     QFont::insertSubstitutions(kGothicFace, faces);
 }
+
+QColor faceColour() { return QGuiApplication::palette().color(QPalette::Window); }
 
 }  // namespace formkit

@@ -31,6 +31,11 @@ QRect toPixels(const Rect& twips);
 /// An RGB colour, each component 0-255.
 inline QColor rgb(int red, int green, int blue) { return QColor(red, green, blue); }
 
+/// The default face colour, the system's colour for control faces: what a control of a
+/// table shows behind its text where the table gives it no back colour, also inside a
+/// picture area of another colour.
+QColor faceColour();
+
 /// The face every window table names.
 inline const QString kGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 

@@ -38,6 +38,7 @@ protected:
         visibleDuringLoad = isVisible();
     }
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers) override { keys.push_back(keyCode); }
+    QString statusPhrase() const override { return QStringLiteral("ようす ") + Text1.text(); }
 };
 
 // Two rows of one size, one that shows long captions whole.

@@ -42,6 +42,52 @@ private slots:
         QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
     }
 
+    void focusHiddenByAHandlerGoesWhereTheHandlerLeftThePlay()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        // The button hides itself and shows the one that follows it in the focus order.
+        w.Command1.onClick = [&w] {
+            w.Command1.setVisible(false);
+            w.hidden.setVisible(true);
+        };
+        w.show();
+        w.Command1.widget()->setFocus();
+        pressKey(w, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), w.hidden.widget());
+        // A handler that hides the focused button and shows it again leaves the focus there.
+        w.hidden.onClick = [&w] {
+            w.hidden.setVisible(false);
+            w.hidden.setVisible(true);
+        };
+        pressKey(w, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), w.hidden.widget());
+    }
+
+    void statusKeySaysTheStateWhereverTheFocusIsAndTypesNothing()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime(), true);
+        w.show();
+        QCOMPARE(w.focusWidget(), w.Text1.widget());
+        commitText(w.Text1.widget(), QStringLiteral("12"));
+        pressKey(w, Qt::Key(kStatusKey));
+        QCOMPARE(w.Text1.text(), QString("12"));
+        QCOMPARE(rt.services.announcements, (std::vector<Announcement>{{"ようす 12", Urgency::Urgent}}));
+        // With a modifier it is no status key; held down, it is said once.
+        pressKey(w, Qt::Key(kStatusKey), Qt::ShiftModifier);
+        pressKey(w, Qt::Key(kStatusKey), Qt::NoModifier, true);
+        QCOMPARE(rt.services.announcements.size(), std::size_t(1));
+        // On a button, and with no control focused at all.
+        w.Command1.widget()->setFocus();
+        pressKey(w, Qt::Key(kStatusKey));
+        w.Command1.setVisible(false);
+        w.Text1.setVisible(false);
+        QVERIFY(w.focusWidget() == nullptr || w.focusWidget() == &w);
+        pressKey(w, Qt::Key(kStatusKey));
+        QCOMPARE(rt.services.takeAnnouncements(), (QStringList{"ようす 12", "ようす 12", "ようす 12"}));
+    }
+
     void returnPressesOnlyTheFocusedButton_data()
     {
         QTest::addColumn<int>("key");
@@ -96,6 +142,29 @@ private slots:
         letWindowDraw(&w);
         QCOMPARE(w.A.widget()->grab().toImage(), plain);
         QCOMPARE(w.B.widget()->grab().toImage(), focused);
+    }
+
+    void focusedPictureAreaShowsAFocusRing()
+    {
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Picture1.widget()->setFocus(Qt::TabFocusReason);
+        letWindowDraw(&w);
+        if (!w.Picture1.widget()->hasFocus())
+            QSKIP("the window system gives the window no keyboard focus");
+        const QImage focused = w.Picture1.widget()->grab().toImage();
+        w.Command1.widget()->setFocus(Qt::TabFocusReason);
+        letWindowDraw(&w);
+        const QImage plain = w.Picture1.widget()->grab().toImage();
+        QVERIFY(focused != plain);
+        // A ring inside the border: the border and the grey in the middle stay as they were.
+        QCOMPARE(focused.pixelColor(0, 0), plain.pixelColor(0, 0));
+        const QPoint middle = focused.rect().center();
+        QCOMPARE(focused.pixelColor(middle), rgb(192, 192, 192));
+        QCOMPARE(plain.pixelColor(middle), rgb(192, 192, 192));
     }
 
     void tabAndArrowsWalkTheFocusOrder_data()

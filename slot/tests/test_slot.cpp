@@ -118,11 +118,63 @@ private slots:
         pressKey(g.w, Qt::Key_Return);
         QVERIFY(g.w.Command1.visible());
         QCOMPARE(g.w.Label4.caption(), QString("95"));
-        // Return on a stop button stops its reel; the focus then goes on in focus order.
-        g.w.Command1.widget()->setFocus(Qt::TabFocusReason);
+        // Once more during the spin: nothing starts, and the player hears why.
+        g.rt.services.takeAnnouncements();
         pressKey(g.w, Qt::Key_Return);
-        QVERIFY(!g.w.Timer1.enabled());
-        QVERIFY(g.w.Command2.visible());
+        QCOMPARE(g.w.Label4.caption(), QString("95"));
+        QCOMPARE(g.rt.services.takeAnnouncements(), QStringList{slot::reelsTurningPhrase()});
+    }
+
+    void eachStopHandsTheFocusToTheNextStop()
+    {
+        Game g;
+        pressKey(g.w, Qt::Key_Return);
+        pressKey(g.w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g.w.focusWidget(), g.w.Command1.widget());
+        // Each stop hides its own button and shows the next: the focus goes with the play,
+        // and after the third back to スタート.
+        CommandButton* const next[] = {&g.w.Command2, &g.w.Command3, &g.w.Command4};
+        for (CommandButton* button : next) {
+            g.rt.clock.advance(5 * kTick);
+            pressKey(g.w, Qt::Key_Return);
+            QCOMPARE(g.w.focusWidget(), button->widget());
+        }
+        QCOMPARE(g.w.phase(), slot::Phase::Ready);
+        // A click on a stop button with the mouse hands the focus on the same way.
+        click(g.w.Command4);
+        click(g.w.Command1);
+        QCOMPARE(g.w.focusWidget(), g.w.Command2.widget());
+    }
+
+    void statusKeySaysTheMoneyTheBetThePayoutAndWhatComesNext_data()
+    {
+        QTest::addColumn<int>("steps");  // 1: スタート clicked, 2 to 4: a stop button after it
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("opening") << 0 << "しょじきん 100、かけきん 5、しはらい 0、つぎは スタート";
+        QTest::newRow("spinning") << 1 << "しょじきん 95、かけきん 5、しはらい 0、つぎは ひだりの リール";
+        QTest::newRow("first reel stopped") << 2 << "しょじきん 95、かけきん 5、しはらい 0、つぎは まんなかの リール";
+        QTest::newRow("second reel stopped") << 3 << "しょじきん 95、かけきん 5、しはらい 0、つぎは みぎの リール";
+        QTest::newRow("4 4 4 paid") << 4 << "しょじきん 95、かけきん 5、しはらい 250、つぎは スタート";
+        // clang-format on
+    }
+    void statusKeySaysTheMoneyTheBetThePayoutAndWhatComesNext()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, said);
+        Game g;
+        if (steps == 4) {
+            g.spinTo(4, 4, 4);
+        } else {
+            CommandButton* const buttons[] = {&g.w.Command4, &g.w.Command1, &g.w.Command2};
+            for (int i = 0; i < steps; ++i)
+                click(*buttons[i]);
+        }
+        const QString reels = g.reels();
+        g.rt.services.takeAnnouncements();
+        pressKey(g.w, Qt::Key(kStatusKey));
+        QCOMPARE(g.rt.services.announcements, (std::vector<Announcement>{{said, Urgency::Urgent}}));
+        QCOMPARE(g.reels(), reels);  // nothing else happens
     }
 
     void tabWalksTheFocusOrderInEachState_data()
@@ -134,8 +186,9 @@ private slots:
         QTest::newRow("bet 2 chosen") << 2 << 0 << "Command4 Option2";
         QTest::newRow("spinning") << 5 << 1 << "Option5 Command1 Command4";
         QTest::newRow("spinning at bet 2") << 2 << 1 << "Option2 Command1 Command4";
-        QTest::newRow("first reel stopped") << 5 << 2 << "Option5 Command2 Command4";
-        QTest::newRow("second reel stopped") << 5 << 3 << "Option5 Command3 Command4";
+        // A stop hands the focus to the next stop button: the walk starts there.
+        QTest::newRow("first reel stopped") << 5 << 2 << "Command4 Option5 Command2";
+        QTest::newRow("second reel stopped") << 5 << 3 << "Command4 Option5 Command3";
         QTest::newRow("all stopped") << 3 << 4 << "Option3 Command4";
     }
     void tabWalksTheFocusOrderInEachState()

@@ -56,8 +56,8 @@ private slots:
         // clang-format on
     }
     // The start says the money and the bet, each stop its reel's digit, the third
-    // stop all three and what they won; nothing while the reels turn, nothing for
-    // a start during the spin, and the next start's money takes in the win.
+    // stop all three and what they won; nothing while the reels turn, that they turn
+    // for a start during the spin, and the next start's money takes in the win.
     void eachStartAndStopIsAnnouncedOnce()
     {
         QFETCH(QString, reels);
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(g.said(), QStringList{QString("しょじきん %1、かけきん %2").arg(100 - bet).arg(bet)});
         g.rt.clock.advance(20 * kTick);
         click(g.w.Command4);
-        QCOMPARE(g.saidWithin(3000), QStringList());
+        QCOMPARE(g.saidWithin(3000), QStringList{slot::reelsTurningPhrase()});
         g.stopAt(g.w.Command1, g.w.Label1, reels[0]);
         QCOMPARE(g.saidWithin(3000), QStringList{reels.mid(0, 1)});
         g.stopAt(g.w.Command2, g.w.Label2, reels[1]);

@@ -81,6 +81,27 @@ const ControlIn<SwatterWindow> kControls[] = {CONTROL(Command1), CONTROL(Picture
 class SwatterTest : public QObject {
     Q_OBJECT
 private slots:
+    // The status key says the time left and the score during a game, and between games
+    // that スタート is awaited, with the last score and the best.
+    void statusKeySaysTheTimeAndTheScore()
+    {
+        Game g;
+        const auto status = [&g] {
+            g.rt.services.takeAnnouncements();
+            pressKey(g.w, Qt::Key(kStatusKey));
+            return g.rt.services.takeAnnouncements();
+        };
+        QCOMPARE(status(), QStringList{"スタート まち、とくてん 0、ハイスコア 0"});
+        g.startApart();
+        g.rt.clock.advance(4000);
+        QVERIFY(g.swat(g.w.Label3));
+        QCOMPARE(status(), QStringList{"のこり 26 びょう、とくてん 500"});
+        g.w.Picture1.widget()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(status(), QStringList{"のこり 26 びょう、とくてん 500"});
+        g.rt.clock.advance(kGame);
+        QCOMPARE(status(), QStringList{"スタート まち、とくてん 500、ハイスコア 500"});
+    }
+
     void tabWalksTheFocusOrderInEachState_data()
     {
         QTest::addColumn<bool>("playing");
@@ -207,6 +228,89 @@ private slots:
         g.rt.clock.advance(1);
         QVERIFY(target.visible() && target.enabled());
         QVERIFY(target.left() != place.left || target.top() != place.top);
+    }
+
+    // A key pressed while its target is away misses: that key swats nothing until the
+    // target has jumped twice, so the appearance after the miss is lost to the keys.
+    void aKeyPressedOnAnAbsentTargetMissesItsNextAppearance()
+    {
+        Game g;
+        g.startApart();
+        g.rt.clock.advance(800);  // the bee shows
+        pressKey(g.w, Qt::Key_3);
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        pressKey(g.w, Qt::Key_3);  // the bee is away: a miss
+        QCOMPARE(g.w.deadJumps()[2], std::int16_t(2));
+        g.rt.clock.advance(800);  // it shows again, and the key is still dead
+        QVERIFY(g.w.Label3.visible());
+        pressKey(g.w, Qt::Key_3);
+        QCOMPARE(g.w.Label4.caption(), QString("500"));
+        QVERIFY(g.w.Label3.visible());
+        // A click still swats it; the key swats again after the next jump.
+        QVERIFY(g.swat(g.w.Label3));
+        QCOMPARE(g.w.Label4.caption(), QString("1000"));
+        g.rt.clock.advance(800);
+        pressKey(g.w, Qt::Key_3);
+        QCOMPARE(g.w.Label4.caption(), QString("1500"));
+        // The other keys were never pressed: the fly's key swats at once.
+        QCOMPARE(g.w.deadJumps()[0], std::int16_t(0));
+        pressKey(g.w, Qt::Key_1);
+        QCOMPARE(g.w.Label4.caption(), QString("1900"));
+        // A new game forgets the misses of the last.
+        pressKey(g.w, Qt::Key_1);
+        QCOMPARE(g.w.deadJumps()[0], std::int16_t(2));
+        g.rt.clock.advance(kGame);
+        click(g.w.Command1);
+        QCOMPARE(g.w.deadJumps()[0], std::int16_t(0));
+    }
+
+    // Three players of the same game (the same draws): one who presses 1, 2, 3 in
+    // turn every 0.1 s without listening, and two who react 300 ms after they hear a
+    // target appear, one with its key and one with a click on it.
+    void blindKeysScoreClearlyLessThanKeysOnHearing()
+    {
+        enum class Player { Masher, KeysOnHearing, ClicksOnHearing };
+        // The score of the whole game; -1 if the game was still on at the end.
+        const auto play = [](Player player) -> int {
+            Game g;
+            click(g.w.Command1);
+            const std::vector<Label*> targets = g.targets();
+            bool shown[3] = {};
+            std::int64_t reactAt[3] = {-1, -1, -1};
+            for (int now = 10; now <= kGame; now += 10) {
+                g.rt.clock.advance(10);
+                for (int k = 0; k < 3; ++k) {
+                    if (targets[k]->visible() && !shown[k])
+                        reactAt[k] = now + 300;  // it has just been said
+                    shown[k] = targets[k]->visible();
+                }
+                if (player == Player::Masher) {
+                    if (now % 100 == 0)
+                        pressKey(g.w, Qt::Key(Qt::Key_1 + (now / 100) % 3));
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    if (reactAt[k] != now)
+                        continue;
+                    reactAt[k] = -1;
+                    if (player == Player::KeysOnHearing)
+                        pressKey(g.w, Qt::Key(Qt::Key_1 + k));
+                    else
+                        g.swat(*targets[k]);
+                    shown[k] = targets[k]->visible();
+                }
+            }
+            return g.w.phase() == swatter::Phase::Waiting ? int(g.w.Label4.number()) : -1;
+        };
+        const int masher = play(Player::Masher);
+        const int keys = play(Player::KeysOnHearing);
+        const int clicks = play(Player::ClicksOnHearing);
+        qInfo("masher %d, keys on hearing %d, clicks on hearing %d", masher, keys, clicks);
+        QVERIFY(masher >= 0 && keys > 0);
+        QVERIFY2(masher * 10 <= keys * 6, qPrintable(QStringLiteral("masher %1, keys on hearing %2").arg(masher).arg(keys)));
+        // A click finds no target that another covers whole; otherwise keys and clicks are alike.
+        QVERIFY(clicks <= keys);
+        QVERIFY2(clicks * 10 >= keys * 9, qPrintable(QStringLiteral("clicks %1, keys %2").arg(clicks).arg(keys)));
     }
 
     // One reseed and two draws per jump; left and top come from the draws as given.
@@ -415,6 +519,9 @@ private slots:
         for (const auto& [label, caption, colour] : targets) {
             QCOMPARE(label->caption(), caption);
             QCOMPARE(label->foreColor(), colour);
+            // On a tile of the face colour, not the playfield's grey.
+            QCOMPARE(label->backColor(), faceColour());
+            QVERIFY(label->backColor() != g.w.Picture1.backColor());
             QCOMPARE(label->widget()->cursor().shape(), Qt::SizeAllCursor);
             QCOMPARE(label->widget()->parentWidget(), g.w.Picture1.inner());
             QVERIFY(QFontMetricsF(label->widget()->font()).inFont(caption[0]));

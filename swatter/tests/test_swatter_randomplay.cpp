@@ -15,11 +15,12 @@ namespace {
 
 enum Kind { ClickTarget, ClickStart, ClickNear, Key, HeldKey, Commit, Compose, Minimize };
 
-// dozi reads no key; a player presses these all the same (Space and Return press
-// the start button when it has the focus, Tab moves the focus to it).
+// Keys a player presses: 1, 2 and 3 swat (Space and Return press the start button
+// when it has the focus, Tab moves the focus to it, F2 asks for the state).
 const Qt::Key kKeys[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Tab,      Qt::Key_Backtab,
                          Qt::Key_Escape, Qt::Key_S,      Qt::Key_A,      Qt::Key_1,        Qt::Key_Left,
-                         Qt::Key_Up,     Qt::Key_F1,     Qt::Key_Delete, Qt::Key_Backspace};
+                         Qt::Key_Up,     Qt::Key_F1,     Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_2,
+                         Qt::Key_3,      Qt::Key_F2};
 const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
 // Mostly the short waits between a player's clicks, now and then a long one.
 const int kAdvances[] = {1, 10, 99, 100, 250, 400, 800, 1000, 1200};
@@ -131,6 +132,30 @@ class Checker {
 public:
     explicit Checker(Game& game) : g(game) {}
 
+    // Before an action: what a swatting key must do. A target's key on the target while
+    // it shows and its key is alive swats it; on the target while it is away, it misses
+    // and the key swats nothing for the target's next two jumps.
+    void expect(const Action& a)
+    {
+        expectedGain = -1;
+        const bool running = g.w.phase() == swatter::Phase::Playing;
+        if (!running || (a.kind != Key && a.kind != HeldKey))
+            return;
+        const int k = int(kKeys[a.a]) - Qt::Key_1;
+        if (k < 0 || k > 2 || (a.kind == Key && kModifiers[a.b] != Qt::NoModifier))
+            return;
+        bool shown = g.targets[k]->visible();
+        expectedGain = 0;
+        for (int press = 0; press < (a.kind == Key ? 1 : a.b); ++press) {
+            if (!shown) {
+                dead[k] = swatter::kDeadJumps;
+            } else if (dead[k] == 0) {
+                expectedGain += kPoints[k];
+                shown = false;
+            }
+        }
+    }
+
     std::optional<QString> check()
     {
         SwatterWindow& w = g.w;
@@ -156,7 +181,24 @@ public:
             started = true;
             startedAt = now;
             lastScore = 0;
+            lastNow = now;
+            std::fill(std::begin(dead), std::end(dead), 0);
         }
+        // Each jump since the last look brings a dead key one nearer to swatting again.
+        if (running) {
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t jumps = (now - startedAt) / kIntervals[k] - (lastNow - startedAt) / kIntervals[k];
+                dead[k] = int(std::max<std::int64_t>(0, dead[k] - jumps));
+                if (w.deadJumps()[std::size_t(k)] != dead[k])
+                    return QStringLiteral("key %1 waits %2 jumps, %3 by the rule")
+                        .arg(k + 1)
+                        .arg(w.deadJumps()[std::size_t(k)])
+                        .arg(dead[k]);
+            }
+        }
+        lastNow = now;
+        if (expectedGain >= 0 && score - lastScore != expectedGain)
+            return QStringLiteral("a swatting key scored %1, the rule %2").arg(score - lastScore).arg(expectedGain);
         if (!running && wasRunning) {
             if (now - startedAt < 30000)
                 return QStringLiteral("a game ended after %1 ms").arg(now - startedAt);
@@ -222,6 +264,9 @@ private:
     int lastBeeps = 0;
     double best = 0;
     bool shownBefore[3] = {};
+    std::int64_t lastNow = 0;
+    int dead[3] = {};
+    int expectedGain = -1;  ///< what the last action's swatting key must score; -1 for no such key
 };
 
 std::optional<Failure> replay(const std::vector<Action>& actions)
@@ -229,6 +274,7 @@ std::optional<Failure> replay(const std::vector<Action>& actions)
     Game g;
     Checker checker(g);
     for (std::size_t i = 0; i < actions.size(); ++i) {
+        checker.expect(actions[i]);
         g.act(actions[i]);
         if (auto broken = checker.check())
             return Failure{i, *broken};

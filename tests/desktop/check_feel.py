@@ -12,7 +12,7 @@
   check_feel.py shot NAME PROGRAM OUT_DIR
                                      a picture of play for docs/screenshots:
                                      dido-level30, dido-level99, dido-message-box,
-                                     Pelkora-444, Pelkora-888
+                                     Pelkora-444, Pelkora-888, dozi-playing
 """
 
 import argparse
@@ -27,7 +27,7 @@ from Xlib import X, display as xdisplay
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 import tables  # noqa: E402
-from accessible import App  # noqa: E402
+from accessible import App, Atspi  # noqa: E402
 from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
 from player import Player  # noqa: E402
 from session import Session, frame_extents, start_window_manager  # noqa: E402
@@ -297,7 +297,31 @@ def pelkora_showing(session, program, digit, path, tries=30):
     raise CheckFailed(f"could not stop the reels on {digit} {digit} {digit} in {tries} spins")
 
 
+def dozi_playing(session, program, path):
+    """dozi during a game, once all three targets are in the field and none covers another."""
+    app = App(session.desktop, program, "dozi")
+    window = app.window(tables.SWATTER.caption)
+    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    Player(session.desktop).click(match["Command1"])
+
+    def apart():
+        app.read(window)
+        places = [match[name] for name in tables.TARGETS]
+        if not all(n.acc.get_state_set().contains(Atspi.StateType.SHOWING) for n in places):
+            return False
+        rects = [n.acc.get_extents(Atspi.CoordType.SCREEN) for n in places]
+        field = match["Picture1"].acc.get_extents(Atspi.CoordType.SCREEN)
+        inside = all(r.x >= field.x and r.y >= field.y and r.x + r.width <= field.x + field.width
+                     and r.y + r.height <= field.y + field.height for r in rects)
+        clear = all(a.x + a.width <= b.x or b.x + b.width <= a.x or a.y + a.height <= b.y or b.y + b.height <= a.y
+                    for i, a in enumerate(rects) for b in rects[i + 1:])
+        return inside and clear
+    wait_for("the three targets in the field, apart", apart, timeout=25, interval=0.05)
+    shoot_window(session, tables.SWATTER.caption, path)
+
+
 SHOTS = {
+    "dozi-playing": dozi_playing,
     "dido-level30": lambda session, program, path: dido_at(session, program, 30, path),
     "dido-level99": lambda session, program, path: dido_at(session, program, 99, path),
     "dido-message-box": lambda session, program, path: check_message_box(session, program, path),

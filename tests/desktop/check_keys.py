@@ -12,6 +12,7 @@ platform layer, focus events and all. Only these prove a keyboard promise.
 
 import argparse
 import sys
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
@@ -93,16 +94,17 @@ def check_pelkora(session, program):
     player.key("shift+Tab")
     await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
 
-    # Return on スタート charges bet 3; each 停 is reached with Shift+Tab and pressed with Space.
+    # Return on スタート charges bet 3; the first 停 is reached with Shift+Tab, and each stop
+    # hands the focus to the next 停 (pressed with Space, then Return), the third to スタート.
     player.key("Return")
     wait_for("the money after スタート with bet 3", lambda: showing(app, window, ROLES[tables.LABEL], "97"), timeout=5)
-    for stop in range(1, 4):
-        press_until_focused(app, window, player, "shift+Tab", button, "停")
-        player.key("space")
+    player.key("shift+Tab")
+    await_focus(app, window, button, "停", "Shift+Tab from スタート during the spin")
+    for stop, key in ((1, "space"), (2, "Return"), (3, "space")):
+        player.key(key)
         # Each stop hides its button; the next one shows, until the third.
         wait_for(f"stop {stop} taken", lambda: stops_showing(app, window) == (0 if stop == 3 else 1), timeout=5)
-        if stop < 3:
-            wait_for(f"stop {stop + 1} shown", lambda: stops_showing(app, window) == 1, timeout=5)
+        await_focus(app, window, button, "スタート" if stop == 3 else "停", f"stop {stop}")
     wait_for("the bets shown again after the third stop",
              lambda: all(showing(app, window, ROLES[tables.OPTION], str(k)) for k in range(1, 6)), timeout=5)
     check(checked_bet(app, window) == "3", "the bet changed during the spin")
@@ -118,6 +120,20 @@ def check_pelkora(session, program):
         timeout=5)
     check(app.proc.poll() is None, "Pelkora ended on Escape in its paytable")
     app.window(tables.SLOT.caption, timeout=2)
+
+
+def steady_grab(session, rect, timeout=5):
+    """The screen's pixels in a rectangle once two grabs 0.2 s apart agree (8 bits a colour)."""
+    last = [None]
+
+    def same():
+        now = session.desktop.grab(rect)
+        agreed, last[0] = now == last[0], now
+        if not agreed:
+            time.sleep(0.2)
+        return agreed
+    wait_for("the screen at rest", same, timeout=timeout)
+    return last[0]
 
 
 def windows_of(app):
@@ -136,6 +152,21 @@ def check_dozi(session, program):
     player.focus(tables.SWATTER.caption)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
     await_focus(app, window, ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption, "the window opened")
+    # The playfield shows its focus ring while it has the focus, and only then: its
+    # pixels focused, after Tab and after Shift+Tab back (before the start nothing moves).
+    field = match["Picture1"].screen
+    picture = (ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption)
+    focused_field = steady_grab(session, field)
+    player.key("Tab")
+    await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
+    plain_field = steady_grab(session, field)
+    player.key("shift+Tab")
+    await_focus(app, window, *picture, "Shift+Tab")
+    check(steady_grab(session, field) == focused_field, "the playfield focused again looks other than at first")
+    size = len(plain_field) // (field[2] * field[3])  # bytes a pixel
+    changed = sum(focused_field[i:i + size] != plain_field[i:i + size] for i in range(0, len(plain_field), size))
+    check(changed >= 100, f"the playfield focused and not differ in {changed} pixels")
+    print(f"dozi: the playfield focused and not differ in {changed} pixels")
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")

@@ -86,10 +86,12 @@ def read_tree(acc, parent=None):
 class App:
     """A game started as an ordinary program on the desktop."""
 
-    def __init__(self, desktop, program: str, name: str, **env_extra):
+    def __init__(self, desktop, program: str, name: str, bridge_on=True, **env_extra):
+        """bridge_on: Qt's accessibility bridge forced on, as a reader of windows with no
+        screen reader needs it; off, the program is started as a player starts it."""
         self.desktop = desktop
         self.name = name
-        env = desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env_extra)
+        env = desktop.env(**({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"} if bridge_on else {}), **env_extra)
         # The game needs no account name; and a sanitizer build must come first in its own process.
         env.pop("LD_PRELOAD", None)
         self.proc = desktop.procs.start(name, [program], env)

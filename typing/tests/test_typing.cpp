@@ -122,6 +122,34 @@ const ControlIn<TypingWindow> kControls[] = {
 class TypingTest : public QObject {
     Q_OBJECT
 private slots:
+    // The status key, from the box, types nothing and says the rows' words by their
+    // readings, nearest the end line first, then the stars and the score.
+    void statusKeySaysTheWordsNearestTheEdgeFirst()
+    {
+        Game g;
+        pressKey(g.w, Qt::Key(kStatusKey));
+        QCOMPARE(g.rt.services.takeAnnouncements(), QStringList{"スタートを いれてね、ほし 6、とくてん 0"});
+        g.start();  // 料理, 雷, 名古屋, 数学
+        g.row(2).setLeft(5000);
+        g.row(0).setLeft(3000);
+        g.row(3).setLeft(1000);
+        g.rt.services.takeAnnouncements();
+        pressKey(g.w, Qt::Key(kStatusKey));
+        QCOMPARE(g.w.Text1.text(), QString());
+        QCOMPARE(g.rt.services.takeAnnouncements(),
+                 QStringList{"なごや、りょうり、すうがく、かみなり、ほし 6、とくてん 0"});
+        // A miss takes a star and a match scores; each sends its row back to the left, where
+        // the longer word reaches farther than the one-character word that has moved a tick.
+        g.landNextTick(2);
+        g.rt.clock.advance(10);
+        g.nextDraws({13});
+        g.type(QStringLiteral("料理"));
+        g.rt.services.takeAnnouncements();
+        pressKey(g.w, Qt::Key(kStatusKey));
+        QCOMPARE(g.rt.services.takeAnnouncements(),
+                 QStringList{"すうがく、なごや、とうきょう、かみなり、ほし 5、とくてん 100"});
+    }
+
     void windowOpensWaitingWithHyphensAndTheBoxFocused()
     {
         Game g;
