@@ -70,6 +70,9 @@ declare -A why=(
   [speech-dispatcher]="Orca's speech server, played into ALSA's null device in the speech test"
   [speech-dispatcher-espeak-ng]="the voice Orca speaks with in the speech test"
   [xclip]="the speech test pastes Japanese words into roded"
+  [gnome-shell]="the GNOME checks play the games in a headless GNOME Shell"
+  [mutter]="GNOME's window manager, which frames the games there and takes the checks' keys"
+  [xwayland]="the X server inside GNOME's Wayland session, where the games' windows go"
 )
 # CXX=clang++ builds with clang instead of g++.
 case "$(basename "${CXX:-g++}")" in
@@ -82,7 +85,8 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip)
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip
+             gnome-shell mutter xwayland)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }

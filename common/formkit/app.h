@@ -5,6 +5,7 @@
 #include "caret.h"
 #include "form.h"
 #include "options.h"
+#include "platform.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
         return *status;
     // Qt unable to make a thread: one line and status 1, never a wait for ever.
     endWhenNoThreadCanBeMade(programName);
+    // On GNOME's Wayland session the windows go to XWayland unless the player chose.
+    choosePlatform(argc, argv);
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.
