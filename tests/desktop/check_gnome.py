@@ -201,19 +201,91 @@ def keys_roded(session, app, window, shell_window):
     return len(romaji) + 1
 
 
+# ---------------------------------------------------------------- roded with ibus and Mozc
+
+# GNOME's own input method as a new Japanese player sets it up: the US keyboard, then
+# Mozc, switched by the shell (its panel); Mozc as it ships starts in direct input.
+IBUS_SETTINGS = """
+[org/gnome/desktop/input-sources]
+sources=[('xkb', 'us'), ('ibus', 'mozc-jp')]
+"""
+# What each name in the tip is on the keyboard.
+TIP_KEYS = {"Super+Space": "super+space", "ひらがなキー": "Hiragana_Katakana"}
+START_ROMAJI = "suta-to"
+# The candidate list stands under the box it belongs to.
+NEAR_BOX = 80
+
+
+def tip_of(app, window):
+    """The program's other showing window, the tip at the box: its name."""
+    acc_app = app.accessible_app()
+    acc_app.clear_cache()
+    for i in range(acc_app.get_child_count()):
+        child = acc_app.get_child_at_index(i)
+        if child is not None and child.get_name() != tables.TYPING.caption and \
+                child.get_state_set().contains(Atspi.StateType.SHOWING):
+            return child.get_name()
+    return None
+
+
+def ibus_roded(session, app, window, shell_window):
+    """The start word typed while the input method is off brings the tip; each key the tip
+    names is pressed, until the romaji composes; then スタート is converted, its candidate
+    list under the box, and committed: the game starts."""
+    desktop = session.desktop
+    player = GnomePlayer(desktop)
+    match = wait_table(app, window, tables.TYPING, "focused")
+    await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
+    tips = []
+    for _ in range(len(TIP_KEYS) + 1):
+        player.key(*START_ROMAJI)
+        typed = wait_for("the romaji in the box or composing", lambda: (
+            app.read(window) and (match["Text1"].text == START_ROMAJI and "romaji"
+                                  or desktop.candidate_popup() and "composing")), timeout=5)
+        if typed == "composing":
+            break
+        tip = wait_for("the tip at the box", lambda: tip_of(app, window), timeout=5)
+        keys = [key for name, key in TIP_KEYS.items() if name in tip]
+        print(f"roded: the tip says {tip!r}: {keys}")
+        check(keys, f"the tip {tip!r} names no key this check knows")
+        check(tip not in tips, f"the tip {tip!r} came again after its keys were pressed")
+        tips.append(tip)
+        player.key("ctrl+a", "BackSpace")
+        wait_for("the box emptied", lambda: app.read(window) and match["Text1"].text == "", timeout=5)
+        player.key(*keys)
+        time.sleep(0.5)  # the shell switches the input source on the key's release
+    else:
+        raise CheckFailed(f"after the tips {tips} the romaji still do not compose")
+    # Composing, Mozc's list of suggestions under the box; converted and committed, the game starts.
+    box = match["Text1"].screen
+    popup = wait_for("the candidate list", desktop.candidate_popup, timeout=5)
+    print(f"roded: candidate list at {popup}, box at {box}")
+    check(box[0] - NEAR_BOX <= popup[0] <= box[0] + box[2] and box[1] <= popup[1] <= box[1] + box[3] + NEAR_BOX,
+          f"the candidate list is at {popup[:2]}, the box at {box[:2]} (bottom {box[1] + box[3]})")
+    wait_table(app, window, tables.TYPING, "while the start word is composed", timeout=2)
+    player.key("space")
+    time.sleep(0.3)
+    wait_table(app, window, tables.TYPING, "while the start word is converted", timeout=2)
+    player.key("Return")
+    wait_table(app, window, tables.TYPING_PLAYING, "after スタート was committed", timeout=5)
+    return len(tips) * (len(START_ROMAJI) + 3) + len(START_ROMAJI) + 2
+
+
 KEYS = {"Pelkora": keys_pelkora, "roded": keys_roded, "dozi": keys_dozi, "dido": keys_dido}
 
 
-def run(program, game, platform):
+def run(program, game, platform, im):
     env = {"QT_QPA_PLATFORM": platform} if platform else {}
-    with GnomeSession() as session:
+    if im:
+        env["QT_IM_MODULE"] = im
+    with GnomeSession(settings=IBUS_SETTINGS if im else "") as session:
         print(f"GNOME Shell ready in {session.desktop.started_in:.2f} s")
         began = time.monotonic()
         app, window, shell_window = start(session, program, game, env)
         print(f"{game}: window matched its table {time.monotonic() - began:.2f} s after the start")
         check_frame(session, app, window, game, shell_window)
         session.desktop.activate(shell_window["id"])
-        keys = KEYS[game](session, app, window, shell_window)
+        keys = (ibus_roded if im else KEYS[game])(session, app, window, shell_window)
     where = f"QT_QPA_PLATFORM={platform}" if platform else "the platform it chose"
     print(f"{game} on GNOME ({where}): {keys} keys did what the README promises, the frame as its table has it")
 
@@ -223,14 +295,17 @@ def main():
     parser.add_argument("program")
     parser.add_argument("game", choices=sorted(KEYS))
     parser.add_argument("--platform", help="QT_QPA_PLATFORM for the game (unset unless given)")
+    parser.add_argument("--im", choices=["ibus"], help="roded typed through GNOME's ibus with Mozc")
     args = parser.parse_args()
+    if args.im and args.game != "roded":
+        parser.error("--im is for roded")
     if shutil.which("gnome-shell") is None or shutil.which("Xwayland") is None:
         print("SKIPPED: GNOME Shell or XWayland is not installed (scripts/setup.sh --for-tests installs them)")
         sys.exit(SKIPPED)
     if os.getuid() == 0:
-        extra = ["--platform", args.platform] if args.platform else []
+        extra = (["--platform", args.platform] if args.platform else []) + (["--im", args.im] if args.im else [])
         sys.exit(rerun_as_account(__file__, args.program, arguments=[args.game, *extra]))
-    run(args.program, args.game, args.platform)
+    run(args.program, args.game, args.platform, args.im)
 
 
 if __name__ == "__main__":

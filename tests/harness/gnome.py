@@ -15,6 +15,7 @@ import os
 import secrets
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -71,7 +72,8 @@ def keysym(name):
 class GnomeDesktop:
     """GNOME Shell headless, its buses and the accessibility bus; the same env() face as session.Desktop."""
 
-    def __init__(self, scratch, procs, size=(1280, 1024), scale=1):
+    def __init__(self, scratch, procs, size=(1280, 1024), scale=1, settings=""):
+        self.settings = settings
         self.scratch = scratch
         self.procs = procs
         self.size = size
@@ -125,7 +127,7 @@ class GnomeDesktop:
         (extension / "extension.js").write_text(EXTENSION_JS)
         settings = self.home / ".config/glib-2.0/settings"
         settings.mkdir(parents=True)
-        (settings / "keyfile").write_text(SETTINGS)
+        (settings / "keyfile").write_text(SETTINGS + self.settings)
 
         _, self.bus_address = self.procs.start_reporting("dbus-session", lambda fd: [
             "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
@@ -162,6 +164,20 @@ class GnomeDesktop:
 
         self._start_remote_desktop()
         self._start_reader()
+
+    def stop_shell(self, timeout=10.0):
+        """Ends the shell alone first: it then ends XWayland and removes its lock files in /tmp.
+        (Ended with its group, XWayland dies under it and the shell leaves them behind.)"""
+        shell = getattr(self, "shell", None)
+        if shell is None:
+            return
+        if shell.poll() is None:
+            shell.terminate()
+            try:
+                shell.wait(timeout)
+            except subprocess.TimeoutExpired:
+                pass
+        remove_x_locks(shell.pid)
 
     def _shell_alive(self):
         if self.shell.poll() is not None:
@@ -263,6 +279,16 @@ class GnomeDesktop:
         for m in reversed(modifiers):
             self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (m, False)))
 
+    def candidate_popup(self):
+        """The shell's candidate list of the input method (GNOME Shell is ibus's panel): its place, or None."""
+        return self.eval("""(() => {
+            const popup = imports.misc.ibusManager.getIBusManager()._candidatePopup;
+            if (!popup || !popup.visible) return null;
+            const [x, y] = popup.get_transformed_position();
+            const [w, h] = popup.get_transformed_size();
+            return [Math.round(x), Math.round(y), Math.round(w), Math.round(h)];
+        })()""")
+
     def pointer(self):
         return tuple(self.eval("global.get_pointer().slice(0, 2)"))
 
@@ -288,6 +314,20 @@ class GnomeDesktop:
             time.sleep(0.05)
 
 
+def remove_x_locks(pid):
+    """Removes the X display lock files (and sockets) that name this process, when they are ours."""
+    for lock in Path("/tmp").glob(".X*-lock"):
+        try:
+            if lock.stat().st_uid != os.getuid() or lock.read_text().strip() != str(pid):
+                continue
+            lock.unlink()
+            socket_path = Path("/tmp/.X11-unix") / ("X" + lock.name[2:-5])
+            if socket_path.is_socket() and socket_path.stat().st_uid == os.getuid():
+                socket_path.unlink()
+        except OSError:
+            continue
+
+
 class GnomePlayer:
     """Keys and clicks through mutter, with the same face as player.Player."""
 
@@ -310,14 +350,14 @@ class GnomeSession:
     """Scratch folder, processes and a GNOME desktop of one check; ends everything on leaving
     (session.Session's face, with GnomeDesktop for its desktop)."""
 
-    def __init__(self, keep=False, size=(1280, 1024)):
+    def __init__(self, keep=False, size=(1280, 1024), settings=""):
         self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
         self.scratch = Path(tempfile.mkdtemp(prefix="gnome-check-"))
         self.keep = keep or bool(os.environ.get("DESKTOP_CHECK_KEEP"))
         logs = self.scratch / "logs"
         logs.mkdir()
         self.procs = Processes(logs, self.marker)
-        self.desktop = GnomeDesktop(self.scratch, self.procs, size)
+        self.desktop = GnomeDesktop(self.scratch, self.procs, size, settings=settings)
 
     def __enter__(self):
         self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
@@ -331,6 +371,7 @@ class GnomeSession:
     def __exit__(self, kind, value, tb):
         if kind is not None and issubclass(kind, Exception):
             print(self.procs.tails(), file=sys.stderr)
+        self.desktop.stop_shell()
         self.procs.stop_all()
         signal.signal(signal.SIGTERM, self._old_term)
         if not self.keep:
