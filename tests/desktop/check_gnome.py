@@ -25,7 +25,7 @@ from account import rerun_as_account  # noqa: E402
 from accessible import App, Atspi  # noqa: E402
 from check_keys import BET_KEYS, await_focus, checked_bet, press_until_focused, showing, stops_showing  # noqa: E402
 from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from gnome import GnomePlayer, GnomeSession  # noqa: E402
+from gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder  # noqa: E402
 from windowcheck import ROLES, wait_table  # noqa: E402
 
 TABLES = {"Pelkora": tables.SLOT, "roded": tables.TYPING, "dozi": tables.SWATTER, "dido": tables.ARROWS}
@@ -41,11 +41,26 @@ def start(session, program, game, env):
     wait_table(app, window, table, "as it opens")
     shell_window = session.desktop.window(app.proc.pid, table.caption)
     session.desktop.activate(shell_window["id"])
-    return app, window, shell_window
+    return app, window, settled(session.desktop, shell_window)
+
+
+def settled(desktop, shell_window, still=0.5):
+    """The window once the shell has placed it: its frame the same for a while."""
+    last, since = None, time.monotonic()
+
+    def placed():
+        nonlocal last, since
+        now = window_now(desktop, shell_window)
+        if last is None or now["frame"] != last["frame"]:
+            last, since = now, time.monotonic()
+        return now if time.monotonic() - since >= still else None
+    return wait_for("the window placed by the shell", placed, timeout=10)
 
 
 def hold_frame(desktop, shell_window, what, duration=1.0):
-    """The window keeps its frame and is not maximised for a while after what was done."""
+    """The window keeps its frame and is not maximised for a while after what was done
+    (and the shell took it as meant: a Super alone would have opened the overview)."""
+    check(not desktop.eval("Main.overview.visible"), f"after {what} the shell shows its overview")
     end = time.monotonic() + duration
     while time.monotonic() < end:
         now = window_now(desktop, shell_window)
@@ -77,7 +92,8 @@ def check_frame(session, app, window, game, shell_window):
         if not table.maximize_box:
             hold_frame(desktop, shell_window, what)
             continue
-        # Where the table allows it, the same action maximises: the check's proof that it arrived.
+        # Where the table allows it, the same action maximises: the check's proof that such
+        # an action arrives.
         wait_for(f"{game} maximised by {what}", lambda: window_now(desktop, shell_window)["maximized"], timeout=5)
         desktop.eval(f"""global.get_window_actors().map(a => a.meta_window)
             .filter(w => w.get_id() === {shell_window['id']}).forEach(w => w.unmaximize(3)); true""")
@@ -283,9 +299,18 @@ def run(program, game, platform, im):
         began = time.monotonic()
         app, window, shell_window = start(session, program, game, env)
         print(f"{game}: window matched its table {time.monotonic() - began:.2f} s after the start")
-        check_frame(session, app, window, game, shell_window)
+        try:
+            check_frame(session, app, window, game, shell_window)
+        except CheckFailed as failed:
+            raise CheckFailed(f"{failed} (the shell: {session.desktop.state()})") from None
+        # The pointer off the title bar, where the double-click left it, into the client area.
+        x, y, w, h = shell_window["frame"]
+        session.desktop.move_pointer(x + w // 2, y + h - 4)
         session.desktop.activate(shell_window["id"])
-        keys = (ibus_roded if im else KEYS[game])(session, app, window, shell_window)
+        try:
+            keys = (ibus_roded if im else KEYS[game])(session, app, window, shell_window)
+        except CheckFailed as failed:
+            raise CheckFailed(f"{failed} (the shell: {session.desktop.state()})") from None
     where = f"QT_QPA_PLATFORM={platform}" if platform else "the platform it chose"
     print(f"{game} on GNOME ({where}): {keys} keys did what the README promises, the frame as its table has it")
 
@@ -304,7 +329,13 @@ def main():
         sys.exit(SKIPPED)
     if os.getuid() == 0:
         extra = (["--platform", args.platform] if args.platform else []) + (["--im", args.im] if args.im else [])
-        sys.exit(rerun_as_account(__file__, args.program, arguments=[args.game, *extra]))
+        made = made_x11_socket_folder()
+        try:
+            status = rerun_as_account(__file__, args.program, arguments=[args.game, *extra])
+        finally:
+            if made:
+                remove_x11_socket_folder()
+        sys.exit(status)
     run(args.program, args.game, args.platform, args.im)
 
 

@@ -45,6 +45,7 @@ welcome-dialog-last-shown-version='999'
 
 [org/gnome/desktop/interface]
 enable-animations=false
+enable-hot-corners=false
 
 [org/gnome/desktop/notifications]
 show-banners=false
@@ -161,6 +162,12 @@ class GnomeDesktop:
         # cookie are in the shell's environment.
         self.display = wait_for("XWayland's display", lambda: self.eval("GLib.getenv('DISPLAY')"), timeout=20)
         self.xauthority = self.eval("GLib.getenv('XAUTHORITY')") or ""
+        # Once XWayland is up the shell starts ibus again, for X11 programs too; keys sent
+        # meanwhile were seen lost (Super+Up, a Tab). The new daemon has --xim.
+        if shutil.which("ibus-daemon"):
+            wait_for("the shell's ibus for X11 programs", lambda: self._ibus_for_x11(), timeout=20)
+            wait_for("the shell's ibus ready", lambda: self.eval(
+                "imports.misc.ibusManager.getIBusManager()._ready === true"), timeout=20)
 
         self._start_remote_desktop()
         self._start_reader()
@@ -178,6 +185,33 @@ class GnomeDesktop:
             except subprocess.TimeoutExpired:
                 pass
         remove_x_locks(shell.pid)
+
+    def state(self):
+        """What the shell shows and where its keyboard goes, for a failure's message."""
+        try:
+            return self.eval("""({overview: Main.overview.visible, modal: Main.modalCount,
+                keyFocus: String(global.stage.get_key_focus()),
+                focusWindow: global.display.focus_window ? global.display.focus_window.get_title() : null,
+                ibusReady: imports.misc.ibusManager.getIBusManager()._ready,
+                engine: imports.misc.ibusManager.getIBusManager()._currentEngineName || null})""")
+        except (CheckFailed, GLib.Error) as error:
+            return str(error)
+
+    def _ibus_for_x11(self):
+        """Whether an ibus-daemon started by the shell with --xim runs."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    argv = f.read().split(b"\0")
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == self.shell.pid and argv[0].endswith(b"ibus-daemon") and b"--xim" in argv:
+                return True
+        return False
 
     def _shell_alive(self):
         if self.shell.poll() is not None:
@@ -244,6 +278,8 @@ class GnomeDesktop:
 
     def activate(self, window_id):
         """Gives the window the keyboard, as a click on it in the overview would."""
+        self.eval("Main.overview.hide(); true")
+        wait_for("the overview hidden", lambda: self.eval("!Main.overview.visible"), timeout=10)
         self.eval(f"""global.get_window_actors().map(a => a.meta_window).filter(w => w.get_id() === {window_id})
                       .forEach(w => w.activate(global.get_current_time())); true""")
         wait_for("the window focused", lambda: any(w["focus"] for w in self.windows() if w["id"] == window_id),
@@ -260,8 +296,15 @@ class GnomeDesktop:
                                        GLib.VariantType("(o)"), Gio.DBusCallFlags.NONE, 5000, None)
         self.remote = reply.unpack()[0]
         self._remote("Start")
-        # The first key of a session is lost; the first press of its new pointer too.
-        self.press_keysym(KEYSYMS["shift"])
+        # The shell counts the key presses its stage sees (while no window has the keyboard).
+        self.eval("""global._formkitKeys = 0;
+            global.stage.connect('captured-event', (actor, event) => {
+                if (event.type() === imports.gi.Clutter.EventType.KEY_PRESS) global._formkitKeys++;
+                return imports.gi.Clutter.EVENT_PROPAGATE;
+            }); true""")
+        # The first key of a session is lost (Shift taps until one arrives); the first
+        # press of its new pointer too.
+        wait_for("the remote keyboard", lambda: self._tap_seen(KEYSYMS["shift"]), timeout=10, interval=0)
         self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, True)))
         self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, False)))
         self.eval("Main.overview.hide(); true")
@@ -271,13 +314,26 @@ class GnomeDesktop:
                                "org.gnome.Mutter.RemoteDesktop.Session", method, args, None,
                                Gio.DBusCallFlags.NONE, 5000, None)
 
-    def press_keysym(self, code, modifiers=()):
-        for m in modifiers:
-            self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (m, True)))
+    def _keys_seen(self):
+        return self.eval("global._formkitKeys")
+
+    def _tap_seen(self, code):
+        before = self._keys_seen()
         self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (code, True)))
         self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (code, False)))
-        for m in reversed(modifiers):
-            self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (m, False)))
+        try:
+            return wait_for("the key seen", lambda: self._keys_seen() > before, timeout=0.5)
+        except CheckFailed:
+            return False
+
+    def press_keysym(self, code, modifiers=()):
+        """A key, with modifiers held: each step a moment apart, as a hand would (events
+        of one instant were seen lost on a busy machine)."""
+        steps = [(m, True) for m in modifiers] + [(code, True), (code, False)] + \
+                [(m, False) for m in reversed(modifiers)]
+        for keysym_code, pressed in steps:
+            self._remote("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym_code, pressed)))
+            time.sleep(0.02)
 
     def candidate_popup(self):
         """The shell's candidate list of the input method (GNOME Shell is ibus's panel): its place, or None."""
@@ -312,6 +368,30 @@ class GnomeDesktop:
             self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, True)))
             self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, False)))
             time.sleep(0.05)
+
+
+X11_SOCKETS = Path("/tmp/.X11-unix")
+
+
+def made_x11_socket_folder():
+    """As root: /tmp/.X11-unix as every booted Debian has it (root's, mode 1777), made when it
+    is missing (a fresh root without systemd-tmpfiles); returns whether it was made here.
+    Made by the shell itself as an account it is that account's alone, mode 1755: every
+    later XWayland of another account then fails on it."""
+    try:
+        os.mkdir(X11_SOCKETS, 0o1777)
+    except FileExistsError:
+        return False
+    os.chmod(X11_SOCKETS, 0o1777)
+    return True
+
+
+def remove_x11_socket_folder():
+    """Removes the folder made_x11_socket_folder made, when nothing is left in it."""
+    try:
+        os.rmdir(X11_SOCKETS)
+    except OSError:
+        pass
 
 
 def remove_x_locks(pid):
