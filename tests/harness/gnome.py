@@ -12,6 +12,7 @@ unsafe mode so that the check may ask it about its windows (org.gnome.Shell.Eval
 
 import json
 import os
+import re
 import secrets
 import shutil
 import signal
@@ -32,10 +33,17 @@ from checking import CheckFailed, wait_for  # noqa: E402
 from processes import MARKER_VAR, Processes, raise_interrupt  # noqa: E402
 
 EXTENSION = "formkit-unsafe-mode@checks"
-EXTENSION_JS = """\
-// The check reads the shell's windows through Eval, which answers only in unsafe mode.
+# The check reads the shell's windows through Eval, which answers only in unsafe mode.
+# GNOME Shell 45 and later load an extension as a module, earlier ones as a script.
+EXTENSION_SCRIPT = """\
 function init() {
     return { enable() { global.context.unsafe_mode = true; }, disable() { global.context.unsafe_mode = false; } };
+}
+"""
+EXTENSION_MODULE = """\
+export default class {
+    enable() { global.context.unsafe_mode = true; }
+    disable() { global.context.unsafe_mode = false; }
 }
 """
 SETTINGS = f"""\
@@ -60,6 +68,15 @@ KEYSYMS = {
     "Hiragana_Katakana": 0xFF27,
 }
 BTN_LEFT = 0x110  # the evdev code of the left button
+
+
+def shell_version():
+    """GNOME Shell's major version."""
+    out = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True, timeout=30).stdout
+    m = re.search(r"(\d+)\.", out)
+    if not m:
+        raise CheckFailed(f"gnome-shell --version says {out!r}")
+    return int(m.group(1))
 
 
 def keysym(name):
@@ -125,7 +142,7 @@ class GnomeDesktop:
         (extension / "metadata.json").write_text(json.dumps({
             "uuid": EXTENSION, "name": "Unsafe mode for the checks", "description": "Lets the checks call Eval.",
             "shell-version": [str(v) for v in range(40, 60)]}))
-        (extension / "extension.js").write_text(EXTENSION_JS)
+        (extension / "extension.js").write_text(EXTENSION_MODULE if shell_version() >= 45 else EXTENSION_SCRIPT)
         settings = self.home / ".config/glib-2.0/settings"
         settings.mkdir(parents=True)
         (settings / "keyfile").write_text(SETTINGS + self.settings)
@@ -167,7 +184,7 @@ class GnomeDesktop:
         if shutil.which("ibus-daemon"):
             wait_for("the shell's ibus for X11 programs", lambda: self._ibus_for_x11(), timeout=20)
             wait_for("the shell's ibus ready", lambda: self.eval(
-                "imports.misc.ibusManager.getIBusManager()._ready === true"), timeout=20)
+                "Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._ready === true"), timeout=20)
 
         self._start_remote_desktop()
         self._start_reader()
@@ -192,8 +209,8 @@ class GnomeDesktop:
             return self.eval("""({overview: Main.overview.visible, modal: Main.modalCount,
                 keyFocus: String(global.stage.get_key_focus()),
                 focusWindow: global.display.focus_window ? global.display.focus_window.get_title() : null,
-                ibusReady: imports.misc.ibusManager.getIBusManager()._ready,
-                engine: imports.misc.ibusManager.getIBusManager()._currentEngineName || null})""")
+                ibusReady: Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._ready,
+                engine: Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._currentEngineName || null})""")
         except (CheckFailed, GLib.Error) as error:
             return str(error)
 
@@ -338,7 +355,7 @@ class GnomeDesktop:
     def candidate_popup(self):
         """The shell's candidate list of the input method (GNOME Shell is ibus's panel): its place, or None."""
         return self.eval("""(() => {
-            const popup = imports.misc.ibusManager.getIBusManager()._candidatePopup;
+            const popup = Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._candidatePopup;
             if (!popup || !popup.visible) return null;
             const [x, y] = popup.get_transformed_position();
             const [w, h] = popup.get_transformed_size();
