@@ -73,6 +73,9 @@ declare -A why=(
   [stress-ng]="the load checks keep every core busy while the suite runs"
   [espeak-ng]="the voice tests say every phrase of the games with Debian's Japanese voice"
   [sox]="the voice tests measure how long each phrase takes to say"
+  [gnome-shell]="the GNOME checks play the games in a headless GNOME Shell"
+  [mutter]="GNOME's window manager, which frames the games there and takes the checks' keys"
+  [xwayland]="the X server inside GNOME's Wayland session, where the games' windows go"
 )
 # CXX=clang++ builds with clang instead of g++.
 case "$(basename "${CXX:-g++}")" in
@@ -85,7 +88,8 @@ packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip stress-ng espeak-ng sox)
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip stress-ng espeak-ng sox
+             gnome-shell mutter xwayland)
 fi
 
 have() { command -v "$1" >/dev/null 2>&1; }

@@ -52,8 +52,10 @@ QString statusPhrase(bool started, const QStringList& wordsNearestFirst, int sta
 
 QString inputMethodOffHint(const QString& switchKey)
 {
-    const QString how =
-        switchKey.isEmpty() ? QStringLiteral("Ctrl+Space（fcitx5）か Super+Space（ibus）") : switchKey + u' ';
+    // A key's name is set off by a space; a phrase in Japanese runs on.
+    const QString how = switchKey.isEmpty()                 ? QStringLiteral("Ctrl+Space（fcitx5）か Super+Space（ibus）")
+                        : switchKey.back().unicode() < 0x80 ? switchKey + u' '
+                                                            : switchKey;
     return QStringLiteral("日本語入力がオフです。%1でオンにしてね").arg(how);
 }
 

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "quietend.h"
 #include "qtsettings.h"
+#include "platform.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     endWhenNoThreadCanBeMade(programName);
     // A screen reader started after the game finds it.
     stayInReachOfLaterReaders();
+    // On GNOME's Wayland session the windows go to XWayland unless the player chose.
+    choosePlatform(argc, argv);
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.

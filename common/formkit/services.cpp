@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "services.h"
 
+#include "ibusengine.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -135,10 +137,18 @@ QString switchKeyFor(const QString& imModule, const QString& imModules, const QS
     return at < 0 ? QString() : keyOf(xModifiers.mid(at + 4));
 }
 
+QString inputMethodOnWith(const QString& switchKey, const QString& ibusEngine)
+{
+    if (switchKey == QLatin1String("Super+Space") && ibusEngine.startsWith(QLatin1String("mozc")))
+        return QStringLiteral("ひらがなキーか、入力メニューの「ひらがな」");
+    return switchKey;
+}
+
 QString QtServices::inputMethodSwitchKey() const
 {
-    return switchKeyFor(qEnvironmentVariable("QT_IM_MODULE"), qEnvironmentVariable("QT_IM_MODULES"),
-                        qEnvironmentVariable("XMODIFIERS"));
+    const QString key = switchKeyFor(qEnvironmentVariable("QT_IM_MODULE"), qEnvironmentVariable("QT_IM_MODULES"),
+                                     qEnvironmentVariable("XMODIFIERS"));
+    return key == QLatin1String("Super+Space") ? inputMethodOnWith(key, ibusGlobalEngine()) : key;
 }
 
 }  // namespace formkit

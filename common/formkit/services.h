@@ -53,6 +53,11 @@ public:
 /// switched with Ctrl+Space, ibus as GNOME sets it up with Super+Space.
 QString switchKeyFor(const QString& imModule, const QString& imModules, const QString& xModifiers);
 
+/// What turns Japanese on, given the switching key and ibus's engine: Mozc under
+/// ibus starts in direct input, where Super+Space would switch the input source
+/// away; its Hiragana mode is turned on by the ひらがな key or the input menu.
+QString inputMethodOnWith(const QString& switchKey, const QString& ibusEngine);
+
 /// The generator behind the draws: 24 random bits scaled into [0, 1).
 class Generator {
 public:
@@ -78,7 +83,8 @@ public:
     void end() override;
     void randomize() override;
     float rnd() override;
-    /// From the environment the program was started in (switchKeyFor).
+    /// From the environment the program was started in (switchKeyFor), and for ibus
+    /// its engine (inputMethodOnWith).
     QString inputMethodSwitchKey() const override;
 
 private:

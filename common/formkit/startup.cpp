@@ -157,12 +157,8 @@ QStringList startPlatforms(int argc, char** argv, const QProcessEnvironment& env
     if (!platforms.isEmpty())
         return platforms;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    // Qt prefers Wayland in a Wayland session, except on GNOME.
-    const auto gnome = [&](const char* name) {
-        return env.value(QLatin1String(name)).contains(QLatin1String("gnome"), Qt::CaseInsensitive);
-    };
-    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland") && !gnome("XDG_CURRENT_DESKTOP") &&
-        !gnome("XDG_SESSION_DESKTOP"))
+    // Qt 6 prefers Wayland in any Wayland session, GNOME's too (Qt 5 kept X11 there).
+    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland"))
         return {QStringLiteral("wayland"), QStringLiteral("xcb")};
     return {QStringLiteral("xcb")};
 #else

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Start-up shared by the programs: Qt's own texts in the system's language.
+#include "formkit/platform.h"
 #include "formkit/startup.h"
 #include "testing/gametest.h"
 
@@ -84,9 +85,12 @@ private slots:
         QTest::newRow("Wayland session, X after it")
             << QStringList() << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=/run/u", "DISPLAY=:99999"}
             << "neither the Wayland display \"wayland-0\" in \"/run/u\" nor the X display \":99999\" can be reached";
-        QTest::newRow("GNOME's Wayland session: X")
+        QTest::newRow("GNOME's Wayland session, no XWayland: Wayland")
             << QStringList()
-            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "DISPLAY=:99999"} << x;
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=w-1",
+                           "XDG_RUNTIME_DIR=/run/u"}
+            << "neither the Wayland display \"w-1\" in \"/run/u\" nor the X display (DISPLAY is not set) can be "
+               "reached";
         QTest::newRow("-platform wins") << QStringList{"-platform", "xcb"}
                                         << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:99999"} << x;
         QTest::newRow("another platform") << QStringList() << QStringList{"QT_QPA_PLATFORM=vnc:size=800x600"}
@@ -108,6 +112,58 @@ private slots:
             argv.push_back(b.data());
         const int argc = int(argv.size());
         QCOMPARE(unreachableDisplay(startPlatforms(argc, argv.data(), env), argc, argv.data(), env), said);
+    }
+
+    // On GNOME's Wayland session a game chooses XWayland, Wayland after it, unless the
+    // player chose; a start that reaches neither names both.
+    void gnomeWaylandChoosesXWayland_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("chosen");
+        const QStringList gnome{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=w-1",
+                                "XDG_RUNTIME_DIR=/run/u", "DISPLAY=:99999"};
+        const QString both = QStringLiteral("xcb;wayland");
+        QTest::newRow("GNOME on Wayland") << QStringList() << gnome << both;
+        QTest::newRow("Ubuntu's GNOME, by its session")
+            << QStringList()
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_SESSION_DESKTOP=ubuntu-gnome", "DISPLAY=:1"} << both;
+        QTest::newRow("no XWayland") << QStringList()
+                                     << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"}
+                                     << QString();
+        QTest::newRow("GNOME on X11") << QStringList()
+                                      << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:1"}
+                                      << QString();
+        QTest::newRow("another Wayland desktop")
+            << QStringList() << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE", "DISPLAY=:1"}
+            << QString();
+        QTest::newRow("the player's QT_QPA_PLATFORM") << QStringList() << (QStringList(gnome) << "QT_QPA_PLATFORM=wayland")
+                                                      << QString();
+        QTest::newRow("the player's -platform") << QStringList{"-platform", "wayland"} << gnome << QString();
+        QTest::newRow("the player's --platform=") << QStringList{"--platform=wayland"} << gnome << QString();
+    }
+    void gnomeWaylandChoosesXWayland()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, chosen);
+        QProcessEnvironment env;
+        for (const QString& entry : environment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        QList<QByteArray> bytes{"game"};
+        for (const QString& argument : arguments)
+            bytes << argument.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        const int argc = int(argv.size());
+        QCOMPARE(platformForDesktop(argc, argv.data(), env), chosen);
+        if (chosen.isEmpty())
+            return;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), chosen);
+        const QString said = unreachableDisplay(startPlatforms(argc, argv.data(), env), argc, argv.data(), env);
+        QVERIFY2(said.startsWith(QLatin1String("neither the X display")) && said.contains(QLatin1String("Wayland display")),
+                 qPrintable(said));
     }
 
     // On a Japanese desktop the start-up alone gives Qt's own texts in Japanese

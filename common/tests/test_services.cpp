@@ -44,6 +44,27 @@ private slots:
         QCOMPARE(switchKeyFor(module, modules, xModifiers), key);
     }
 
+    // Mozc under ibus is turned on by its Hiragana mode, not by switching the input source.
+    void inputMethodOnFollowsIbusEngine_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("how");
+        const QString hiragana = QStringLiteral("ひらがなキーか、入力メニューの「ひらがな」");
+        QTest::newRow("Mozc") << "Super+Space" << "mozc-jp" << hiragana;
+        QTest::newRow("the plain keyboard") << "Super+Space" << "xkb:us::eng" << "Super+Space";
+        QTest::newRow("ibus not answering") << "Super+Space" << "" << "Super+Space";
+        QTest::newRow("fcitx5") << "Ctrl+Space" << "mozc-jp" << "Ctrl+Space";
+    }
+
+    void inputMethodOnFollowsIbusEngine()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, engine);
+        QFETCH(QString, how);
+        QCOMPARE(inputMethodOnWith(key, engine), how);
+    }
+
     void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred_data()
     {
         QTest::addColumn<QString>("title");

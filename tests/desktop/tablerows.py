@@ -37,6 +37,7 @@ class Table:
     client: tuple           # width, height in twips
     rows: tuple
     menu: tuple = ()        # captions of the menu bar's items
+    maximize_box: bool = True  # whether the frame offers to maximise the window
 
     def row(self, name):
         for r in self.rows:

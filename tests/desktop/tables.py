@@ -10,7 +10,7 @@ from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
 # ---------------------------------------------------------------- Pelkora
 
 SLOT = Table(
-    caption="スロット", client=(4680, 4755), menu=("役(click)",),
+    caption="スロット", client=(4680, 4755), menu=("役(click)",), maximize_box=False,
     rows=(
         # The load step shows the reels 1, 2, 3 in place of the design captions.
         Row("Label1", LABEL, "1", (840, 240, 720, 1455)),
@@ -47,7 +47,7 @@ PAYTABLE = Table(
 # width (no frame without a window manager: the client width) and puts seven hyphens
 # in the rows; the rows keep their design size.
 TYPING = Table(
-    caption="roded", client=(10245, 4785),
+    caption="roded", client=(10245, 4785), maximize_box=False,
     rows=(
         Row("Picture1", PICTURE, "言葉の流れる場", (0, 0, 10245, 3615)),
         *(Row(f"Label1({i})", LABEL, "-------", (0, 360 + 720 * i, 1185, 465), "Picture1") for i in range(4)),
@@ -69,7 +69,7 @@ TYPING_PLAYING = TYPING.with_rows(
 # ---------------------------------------------------------------- dozi
 
 SWATTER = Table(
-    caption="dud", client=(6690, 5610),
+    caption="dud", client=(6690, 5610), maximize_box=False,
     rows=(
         Row("Command1", BUTTON, "スタート", (4320, 1080, 1455, 375), font=(12, True, False)),
         Row("Picture1", PICTURE, "虫の場", (240, 1680, 5775, 3855), font=(12, False, False)),

@@ -81,6 +81,19 @@ def unprivileged_account(folder: Path, home: Path):
     return uid, gid, env
 
 
+def remove_x_locks_of(uid):
+    """X display lock files and sockets that the run's account left in /tmp (an X server
+    that was killed): nobody else may have that uid, and no later run could remove them."""
+    for folder, pattern in (("/tmp", ".X*-lock"), ("/tmp/.X11-unix", "X*")):
+        for path in Path(folder).glob(pattern):
+            try:
+                info = os.lstat(path)
+                if info.st_uid == uid and not stat.S_ISDIR(info.st_mode):
+                    os.unlink(path)
+            except OSError:
+                continue
+
+
 def write_new(path, data, mode=0o600):
     """Writes a file that must not exist yet; never through a link."""
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, mode)
@@ -162,6 +175,7 @@ def rerun_as_account(script, program, outputs=(), arguments=()):
                 except subprocess.TimeoutExpired:
                     proc.kill()
             sweep(marker)
+            remove_x_locks_of(uid)
         for _, dest in outputs:
             copy_back(own / Path(dest).name, Path(dest), uid)
         return status

@@ -554,6 +554,8 @@ private slots:
         // clang-format off
         QTest::newRow("fcitx5") << "Ctrl+Space" << "日本語入力がオフです。Ctrl+Space でオンにしてね";
         QTest::newRow("ibus") << "Super+Space" << "日本語入力がオフです。Super+Space でオンにしてね";
+        QTest::newRow("Mozc under ibus, in direct input")
+            << "ひらがなキーか、入力メニューの「ひらがな」" << "日本語入力がオフです。ひらがなキーか、入力メニューの「ひらがな」でオンにしてね";
         QTest::newRow("not known")
             << "" << "日本語入力がオフです。Ctrl+Space（fcitx5）か Super+Space（ibus）でオンにしてね";
         // clang-format on
