@@ -175,9 +175,9 @@ void ArrowWindow::layOutTurn()
 void ArrowWindow::Timer1_Tick()
 {
     services().randomize();
-    lastArrow_ = std::int16_t(arrowNumber(services().rnd()));
-    yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow_));
-    services().announce(this, spokenArrow(arrowText(lastArrow_).front()));
+    const QString arrow = arrowText(arrowNumber(services().rnd()));
+    yajirusi.setCaption(yajirusi.caption() + arrow);
+    services().announce(this, spokenArrow(arrow.front()));
     if (sequenceComplete(yajirusi.caption().size(), lv.number())) {
         Timer2.setEnabled(true);
         Timer1.setEnabled(false);

@@ -375,7 +375,6 @@ private slots:
         g.startAt("2");
         g.rt.clock.advance(6000);
         QCOMPARE(g.sequence(), kUp + kUp + kDown + kRight + kLeft + kLeft);
-        QCOMPARE(int(g.w.lastArrow()), 4);
         QCOMPARE(g.rt.services.reseeds, 6);
         QVERIFY(g.rt.services.queued.empty());
     }
