@@ -131,3 +131,72 @@ function(check_game_pieces program folder)
                         "docs/ARCHITECTURE.md, \"Adding a game\", says what each piece is.")
   endif()
 endfunction()
+
+# The rules' numbers for the texts that tell them (the manual pages, the
+# metadata): every "constexpr int kName = value;" of <folder>/*rules.h becomes
+# RULE_<program>_kName, and RULE_<program>_kName_seconds the same number of
+# milliseconds in seconds ("0.8"). A few numbers the texts tell are sums or
+# products of the rules' ones; they are made here, from those. Changing a rule
+# changes every text that names it at the next build.
+function(ms_to_seconds ms out)
+  math(EXPR whole "${ms} / 1000")
+  math(EXPR rest "${ms} % 1000")
+  if(rest EQUAL 0)
+    set(${out} ${whole} PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${rest}" digits)
+  while(digits LESS 3)
+    string(PREPEND rest 0)
+    math(EXPR digits "${digits} + 1")
+  endwhile()
+  string(REGEX REPLACE "0+$" "" rest "${rest}")
+  set(${out} "${whole}.${rest}" PARENT_SCOPE)
+endfunction()
+
+function(read_game_rules program folder)
+  file(GLOB headers ${PROJECT_SOURCE_DIR}/${folder}/*rules.h)
+  foreach(header IN LISTS headers)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+    file(STRINGS ${header} lines REGEX "^constexpr int k[A-Za-z0-9]+ = -?[0-9]+;")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "^constexpr int (k[A-Za-z0-9]+) = (-?[0-9]+);" _ "${line}")
+      set(RULE_${program}_${CMAKE_MATCH_1} ${CMAKE_MATCH_2} PARENT_SCOPE)
+      set(value_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+      ms_to_seconds(${CMAKE_MATCH_2} seconds)
+      set(RULE_${program}_${CMAKE_MATCH_1}_seconds ${seconds} PARENT_SCOPE)
+    endforeach()
+  endforeach()
+  # roded's points at its two faster speeds, the highest reel digit of Pelkora,
+  # and how long dido's row stays up once whole.
+  if(DEFINED value_kBasePoints AND DEFINED value_kBonusPoints)
+    math(EXPR fast "${value_kBasePoints} + ${value_kBonusPoints}")
+    math(EXPR fastest "${value_kBasePoints} + 2 * ${value_kBonusPoints}")
+    set(RULE_${program}_fast_points ${fast} PARENT_SCOPE)
+    set(RULE_${program}_fastest_points ${fastest} PARENT_SCOPE)
+  endif()
+  if(DEFINED value_kReelWrapsAt)
+    math(EXPR highest "${value_kReelWrapsAt} - 1")
+    set(RULE_${program}_highest_digit ${highest} PARENT_SCOPE)
+  endif()
+  if(DEFINED value_kHideTick AND DEFINED value_kHideTicks)
+    math(EXPR hide "${value_kHideTick} * ${value_kHideTicks}")
+    ms_to_seconds(${hide} hide_seconds)
+    set(RULE_${program}_hide_seconds ${hide_seconds} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A text configured with the rules' numbers names only numbers the rules have:
+# a misspelt or vanished @RULE_...@ stops configure instead of leaving a gap.
+function(check_rule_names file)
+  file(READ ${file} text)
+  string(REGEX MATCHALL "@RULE_[A-Za-z0-9_]+@" names "${text}")
+  list(REMOVE_DUPLICATES names)
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "^@(.*)@$" "\\1" variable "${name}")
+    if(NOT DEFINED ${variable})
+      message(FATAL_ERROR "${file} names ${name}, which no rules header defines "
+                          "(cmake/Games.cmake, read_game_rules)")
+    endif()
+  endforeach()
+endfunction()
