@@ -72,11 +72,26 @@ function(add_game program)
   add_executable(${program} main.cpp)
   target_link_libraries(${program} PRIVATE ${folder}_game)
 
+  # The game's window tables, written down once for the checks from outside
+  # (tests/desktop/tables.py), as the header windowtables.h its layout tests read.
+  set(tables_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(tables_script ${PROJECT_SOURCE_DIR}/tests/desktop/tables_header.py)
+  add_custom_command(
+    OUTPUT ${tables_dir}/windowtables.h
+    COMMAND Python3::Interpreter -B ${tables_script} ${program} ${tables_dir}/windowtables.h
+    DEPENDS ${tables_script} ${PROJECT_SOURCE_DIR}/tests/desktop/tables.py
+            ${PROJECT_SOURCE_DIR}/tests/desktop/tablerows.py
+    COMMENT "${program}'s window tables for its layout tests, from tests/desktop/tables.py"
+    VERBATIM)
+  add_custom_target(${folder}_window_tables DEPENDS ${tables_dir}/windowtables.h)
+
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
   foreach(source IN LISTS tests)
     get_filename_component(test ${source} NAME_WE)
     add_game_test(${test} ${source})
     target_link_libraries(${test} PRIVATE ${folder}_game)
+    target_include_directories(${test} PRIVATE ${tables_dir})
+    add_dependencies(${test} ${folder}_window_tables)
   endforeach()
   foreach(test IN LISTS game_SCALED)
     if(NOT TARGET ${test})
@@ -100,7 +115,7 @@ function(check_game_pieces program folder)
     "its metadata=packaging/metainfo/${id}.metainfo.xml"
     "its manual page=packaging/man/en/${program}.6.in"
     "its Japanese manual page=packaging/man/ja/${program}.6.in"
-    "its benchmark program=bench/games/${folder}_bench.cpp")
+    "its benchmark program=bench/games/${program}_bench.cpp")
   set(missing "")
   foreach(piece IN LISTS pieces)
     string(REGEX MATCH "^([^=]*)=(.*)$" _ "${piece}")
@@ -108,18 +123,33 @@ function(check_game_pieces program folder)
       list(APPEND missing "${CMAKE_MATCH_1} (${CMAKE_MATCH_2})")
     endif()
   endforeach()
-  # Pieces that are entries in a shared file: the window checks' table of plays,
-  # the exit scenarios, the benchmark's states and the screenshot steps.
+  # Pieces that are entries in a shared file (or in any file of a folder's
+  # pattern): the window table and the play of the desktop checks, the speech
+  # play, the exit scenarios (their CMake entry and their steps), the layout
+  # test, the benchmark's states and the screenshot steps.
+  string(TOUPPER ${program} table_name)
+  string(TOLOWER ${program} scenario_prefix)
   set(entries
+    "its window table ${table_name} in tests/desktop/tables.py=tests/desktop/tables.py=\n${table_name} = "
     "its window check in tests/desktop/check_windows.py=tests/desktop/check_windows.py=\"${program}\": check_"
+    "its speech play in tests/desktop/check_speech.py=tests/desktop/check_speech.py=\"${program}\": play_"
     "its exit scenarios in tests/exits/CMakeLists.txt=tests/exits/CMakeLists.txt= ${program}:"
+    "its exit scenarios' steps in tests/exits/exits.py (def ${scenario_prefix}_...)=tests/exits/exits.py=\ndef ${scenario_prefix}_"
+    "its layout test (addLayoutRows(tables::${table_name}...) in ${folder}/tests)=${folder}/tests/test_*.cpp=addLayoutRows(tables::${table_name}"
     "its busiest and idle states in bench/runner/catalogue.h=bench/runner/catalogue.h=\"${program}\""
     "its screenshots in scripts/screenshots.sh=scripts/screenshots.sh=    ${program})")
   foreach(entry IN LISTS entries)
     string(REGEX MATCH "^([^=]*)=([^=]*)=(.*)$" _ "${entry}")
     set(what "${CMAKE_MATCH_1}")
     set(needle "${CMAKE_MATCH_3}")
-    file(READ ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2} text)
+    file(GLOB files ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+    set(text "")
+    foreach(file IN LISTS files)
+      # Configure runs again when one of them changes.
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+      file(READ ${file} file_text)
+      string(APPEND text "${file_text}")
+    endforeach()
     string(FIND "${text}" "${needle}" at)
     if(at EQUAL -1)
       list(APPEND missing "${what}")

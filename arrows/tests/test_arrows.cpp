@@ -675,7 +675,7 @@ private slots:
                                     .arg(one.bottom())));
     }
 
-    void arrowLayoutFollowsItsTable_data() { addLayoutRows(tables::ARROWS); }
+    void arrowLayoutFollowsItsTable_data() { addLayoutRows(tables::DIDO); }
     void arrowLayoutFollowsItsTable()
     {
         Game g;

@@ -190,7 +190,7 @@ def play_to_next(session, program):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
     window = app.window("dido")
-    match = wait_table(app, window, tables.ARROWS, "as it opens")
+    match = wait_table(app, window, tables.DIDO, "as it opens")
     player.focus("dido")
     player.key("ctrl+a", "minus", "3", "s")
     keys = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
@@ -250,7 +250,7 @@ def dido_at(session, program, level, path):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
     window = app.window("dido")
-    match = wait_table(app, window, tables.ARROWS, "as it opens")
+    match = wait_table(app, window, tables.DIDO, "as it opens")
     player.focus("dido")
     player.key("ctrl+a", *str(level), "s")
     count = level + 4
@@ -263,12 +263,12 @@ def pelkora_showing(session, program, digit, path, tries=30):
     """Pelkora with all three reels stopped on one digit: each stop clicked as its reel turns to it."""
     app = App(session.desktop, program, "Pelkora")
     player = Player(session.desktop)
-    window = app.window(tables.SLOT.caption)
-    match = wait_table(app, window, tables.SLOT, "as it opens")
+    window = app.window(tables.PELKORA.caption)
+    match = wait_table(app, window, tables.PELKORA, "as it opens")
     reels = ["Label1", "Label2", "Label3"]
     # The stop buttons are hidden until their turn: their places come from the table.
     origin = match["Label1"].screen
-    table = {r.name: r.rect for r in tables.SLOT.rows}
+    table = {r.name: r.rect for r in tables.PELKORA.rows}
 
     def centre(name):
         x, y, w, h = twips_rect(*table[name])
@@ -292,7 +292,7 @@ def pelkora_showing(session, program, digit, path, tries=30):
         time.sleep(0.3)
         got = [(match[r].acc.clear_cache(), match[r].acc.get_name())[1] for r in reels]
         if got == [str(digit)] * 3:
-            shoot_window(session, tables.SLOT.caption, path)
+            shoot_window(session, tables.PELKORA.caption, path)
             return
     raise CheckFailed(f"could not stop the reels on {digit} {digit} {digit} in {tries} spins")
 

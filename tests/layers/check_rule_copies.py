@@ -34,7 +34,7 @@ COPIES = [
     ("dozi", "tests/desktop/check_speech.py", '["Label4"])[0] == "{kBeePoints}"'),
     ("dozi", "tests/desktop/check_speech.py", '"蜂 {kBeePoints}点"'),
     ("dozi", "tests/desktop/check_speech.py", '"スタート、残り {kGameSeconds} 秒"'),
-    ("dozi", "tests/desktop/check_windows.py", "A jump draws 1 to {kJumpWidth} twips from the left and 1 to {kJumpHeight}"),
+    ("dozi", "tests/desktop/check_windows.py", "JUMP_TWIPS = ({kJumpWidth}, {kJumpHeight})"),
 ]
 
 
