@@ -172,9 +172,9 @@ void ArrowWindow::layOutTurn()
 void ArrowWindow::Timer1_Tick()
 {
     services().randomize();
-    lastArrow_ = std::int16_t(arrowNumber(services().rnd()));
-    yajirusi.setCaption(yajirusi.caption() + arrowText(lastArrow_));
-    speech_.say(spokenArrow(arrowText(lastArrow_)));
+    const QString arrow = arrowText(arrowNumber(services().rnd()));
+    yajirusi.setCaption(yajirusi.caption() + arrow);
+    speech_.say(spokenArrow(arrow));
     if (sequenceComplete(yajirusi.caption().size(), lv.number())) {
         Timer2.setEnabled(true);
         Timer1.setEnabled(false);

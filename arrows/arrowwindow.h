@@ -49,8 +49,6 @@ public:
     std::int16_t colourStep() const { return colourStep_; }
     /// Whether S starts a game: on the title screen only.
     bool startAllowed() const { return startAllowed_; }
-    /// The number, 1 to 4, of the arrow shown last.
-    std::int16_t lastArrow() const { return lastArrow_; }
     /// The hide delay's ticks so far this turn.
     std::int16_t hideTicks() const { return hideTicks_; }
     /// Whether the answer takes arrows and Space.
@@ -72,7 +70,6 @@ private:
 
     std::int16_t colourStep_ = 0;
     bool startAllowed_ = false;
-    std::int16_t lastArrow_ = 0;
     std::int16_t hideTicks_ = 0;
     bool inputOpen_ = false;
     /// What the window says to a screen reader, at the voice's pace.

@@ -73,11 +73,26 @@ function(add_game program)
   add_executable(${program} main.cpp)
   target_link_libraries(${program} PRIVATE ${folder}_game)
 
+  # The game's window tables, written down once for the checks from outside
+  # (tests/desktop/tables.py), as the header windowtables.h its layout tests read.
+  set(tables_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(tables_script ${PROJECT_SOURCE_DIR}/tests/desktop/tables_header.py)
+  add_custom_command(
+    OUTPUT ${tables_dir}/windowtables.h
+    COMMAND Python3::Interpreter -B ${tables_script} ${program} ${tables_dir}/windowtables.h
+    DEPENDS ${tables_script} ${PROJECT_SOURCE_DIR}/tests/desktop/tables.py
+            ${PROJECT_SOURCE_DIR}/tests/desktop/tablerows.py
+    COMMENT "${program}'s window tables for its layout tests, from tests/desktop/tables.py"
+    VERBATIM)
+  add_custom_target(${folder}_window_tables DEPENDS ${tables_dir}/windowtables.h)
+
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
   foreach(source IN LISTS tests)
     get_filename_component(test ${source} NAME_WE)
     add_game_test(${test} ${source})
     target_link_libraries(${test} PRIVATE ${folder}_game)
+    target_include_directories(${test} PRIVATE ${tables_dir})
+    add_dependencies(${test} ${folder}_window_tables)
   endforeach()
   foreach(test IN LISTS game_SCALED)
     if(NOT TARGET ${test})
@@ -101,7 +116,7 @@ function(check_game_pieces program folder)
     "its metadata=packaging/metainfo/${id}.metainfo.xml"
     "its manual page=packaging/man/en/${program}.6.in"
     "its Japanese manual page=packaging/man/ja/${program}.6.in"
-    "its benchmark program=bench/games/${folder}_bench.cpp")
+    "its benchmark program=bench/games/${program}_bench.cpp")
   set(missing "")
   foreach(piece IN LISTS pieces)
     string(REGEX MATCH "^([^=]*)=(.*)$" _ "${piece}")
@@ -109,18 +124,33 @@ function(check_game_pieces program folder)
       list(APPEND missing "${CMAKE_MATCH_1} (${CMAKE_MATCH_2})")
     endif()
   endforeach()
-  # Pieces that are entries in a shared file: the window checks' table of plays,
-  # the exit scenarios, the benchmark's states and the screenshot steps.
+  # Pieces that are entries in a shared file (or in any file of a folder's
+  # pattern): the window table and the play of the desktop checks, the speech
+  # play, the exit scenarios (their CMake entry and their steps), the layout
+  # test, the benchmark's states and the screenshot steps.
+  string(TOUPPER ${program} table_name)
+  string(TOLOWER ${program} scenario_prefix)
   set(entries
+    "its window table ${table_name} in tests/desktop/tables.py=tests/desktop/tables.py=\n${table_name} = "
     "its window check in tests/desktop/check_windows.py=tests/desktop/check_windows.py=\"${program}\": check_"
+    "its speech play in tests/desktop/check_speech.py=tests/desktop/check_speech.py=\"${program}\": play_"
     "its exit scenarios in tests/exits/CMakeLists.txt=tests/exits/CMakeLists.txt= ${program}:"
+    "its exit scenarios' steps in tests/exits/exits.py (def ${scenario_prefix}_...)=tests/exits/exits.py=\ndef ${scenario_prefix}_"
+    "its layout test (addLayoutRows(tables::${table_name}...) in ${folder}/tests)=${folder}/tests/test_*.cpp=addLayoutRows(tables::${table_name}"
     "its busiest and idle states in bench/runner/catalogue.h=bench/runner/catalogue.h=\"${program}\""
     "its screenshots in scripts/screenshots.sh=scripts/screenshots.sh=    ${program})")
   foreach(entry IN LISTS entries)
     string(REGEX MATCH "^([^=]*)=([^=]*)=(.*)$" _ "${entry}")
     set(what "${CMAKE_MATCH_1}")
     set(needle "${CMAKE_MATCH_3}")
-    file(READ ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2} text)
+    file(GLOB files ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+    set(text "")
+    foreach(file IN LISTS files)
+      # Configure runs again when one of them changes.
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+      file(READ ${file} file_text)
+      string(APPEND text "${file_text}")
+    endforeach()
     string(FIND "${text}" "${needle}" at)
     if(at EQUAL -1)
       list(APPEND missing "${what}")
@@ -131,4 +161,73 @@ function(check_game_pieces program folder)
     message(FATAL_ERROR "games.list lists ${program} (${folder}/), but it lacks:\n  ${missing_text}\n"
                         "docs/ARCHITECTURE.md, \"Adding a game\", says what each piece is.")
   endif()
+endfunction()
+
+# The rules' numbers for the texts that tell them (the manual pages, the
+# metadata): every "constexpr int kName = value;" of <folder>/*rules.h becomes
+# RULE_<program>_kName, and RULE_<program>_kName_seconds the same number of
+# milliseconds in seconds ("0.8"). A few numbers the texts tell are sums or
+# products of the rules' ones; they are made here, from those. Changing a rule
+# changes every text that names it at the next build.
+function(ms_to_seconds ms out)
+  math(EXPR whole "${ms} / 1000")
+  math(EXPR rest "${ms} % 1000")
+  if(rest EQUAL 0)
+    set(${out} ${whole} PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${rest}" digits)
+  while(digits LESS 3)
+    string(PREPEND rest 0)
+    math(EXPR digits "${digits} + 1")
+  endwhile()
+  string(REGEX REPLACE "0+$" "" rest "${rest}")
+  set(${out} "${whole}.${rest}" PARENT_SCOPE)
+endfunction()
+
+function(read_game_rules program folder)
+  file(GLOB headers ${PROJECT_SOURCE_DIR}/${folder}/*rules.h)
+  foreach(header IN LISTS headers)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+    file(STRINGS ${header} lines REGEX "^constexpr int k[A-Za-z0-9]+ = -?[0-9]+;")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "^constexpr int (k[A-Za-z0-9]+) = (-?[0-9]+);" _ "${line}")
+      set(RULE_${program}_${CMAKE_MATCH_1} ${CMAKE_MATCH_2} PARENT_SCOPE)
+      set(value_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+      ms_to_seconds(${CMAKE_MATCH_2} seconds)
+      set(RULE_${program}_${CMAKE_MATCH_1}_seconds ${seconds} PARENT_SCOPE)
+    endforeach()
+  endforeach()
+  # roded's points at its two faster speeds, the highest reel digit of Pelkora,
+  # and how long dido's row stays up once whole.
+  if(DEFINED value_kBasePoints AND DEFINED value_kBonusPoints)
+    math(EXPR fast "${value_kBasePoints} + ${value_kBonusPoints}")
+    math(EXPR fastest "${value_kBasePoints} + 2 * ${value_kBonusPoints}")
+    set(RULE_${program}_fast_points ${fast} PARENT_SCOPE)
+    set(RULE_${program}_fastest_points ${fastest} PARENT_SCOPE)
+  endif()
+  if(DEFINED value_kReelWrapsAt)
+    math(EXPR highest "${value_kReelWrapsAt} - 1")
+    set(RULE_${program}_highest_digit ${highest} PARENT_SCOPE)
+  endif()
+  if(DEFINED value_kHideTick AND DEFINED value_kHideTicks)
+    math(EXPR hide "${value_kHideTick} * ${value_kHideTicks}")
+    ms_to_seconds(${hide} hide_seconds)
+    set(RULE_${program}_hide_seconds ${hide_seconds} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A text configured with the rules' numbers names only numbers the rules have:
+# a misspelt or vanished @RULE_...@ stops configure instead of leaving a gap.
+function(check_rule_names file)
+  file(READ ${file} text)
+  string(REGEX MATCHALL "@RULE_[A-Za-z0-9_]+@" names "${text}")
+  list(REMOVE_DUPLICATES names)
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "^@(.*)@$" "\\1" variable "${name}")
+    if(NOT DEFINED ${variable})
+      message(FATAL_ERROR "${file} names ${name}, which no rules header defines "
+                          "(cmake/Games.cmake, read_game_rules)")
+    endif()
+  endforeach()
 endfunction()

@@ -17,13 +17,15 @@ const QString kScoreSuffix = QString::fromUtf16(u"点とった\uFF5E\u3000");
 // Our gothic's bold "Hp" is wider than its box was drawn for, and the stars to its
 // right would cover the p: narrowed, it ends where the stars begin.
 constexpr FontSpec kHpTitleFont{.points = 20.25, .bold = true, .stretch = 85};
+// A row's colour at rest; a matched row is tinted from it by its speed.
+const QColor kRowBack = rgb(255, 255, 255);
 
 LabelSpec rowSpec(int top)
 {
     return {.caption = "Label1",
             .rect = {0, top, 1185, 465},
             .font = FontSpec{20.25},
-            .back = rgb(255, 255, 255),
+            .back = kRowBack,
             .border = true,
             .autoSize = true};
 }
@@ -112,14 +114,13 @@ void TypingWindow::Form_Load()
     Picture1.setLeft(0);
     Picture1.setWidth(outerWidth());
     Text1.setText("");
-    baseRed_ = baseGreen_ = baseBlue_ = 255;
     lifeCount_ = kLives;
     for (int i = 0; i < 4; ++i) {
         Label1[i].setAutoSize(false);
         Label1[i].setLeft(0);
         Label1[i].setCaption(kHyphens);
         rowSpeed_[i] = kLowestSpeed;
-        Label1[i].setBackColor(rgb(baseRed_, baseGreen_, baseBlue_));
+        Label1[i].setBackColor(kRowBack);
     }
 }
 
@@ -162,7 +163,7 @@ void TypingWindow::Text1_Change()
         const int speed = rowSpeed_[i];
         Label3.setNumber(Label3.number() + pointsForSpeed(speed));
         services().beep();
-        row.setBackColor(matchTint(baseRed_, baseGreen_, baseBlue_, speed));
+        row.setBackColor(matchTint(kRowBack.red(), kRowBack.green(), kRowBack.blue(), speed));
         // Emptied for the new word that follows at once: nobody needs to hear it.
         withoutAccessibleEvents(row.widget(), [&row] { row.setCaption(""); });
         row.setLeft(0);
@@ -264,7 +265,7 @@ void TypingWindow::Timer1_Tick()
         }
         time().sleep(kMissPause);
         row.setLeft(0);
-        row.setBackColor(rgb(255, 255, 255));
+        row.setBackColor(kRowBack);
         rowSpeed_[i] = kLowestSpeed;
         rowNearEnd_[i] = false;
         --lifeCount_;
@@ -299,8 +300,7 @@ void TypingWindow::WORDshow()
 void TypingWindow::wordDraw(int i, float r)
 {
     wordIndex_[i] = std::int16_t(wordIndexFor(r));
-    rowWord_[i] = tableWord(wordIndex_[i]);
-    Label1[i].setCaption(rowWord_[i]);
+    Label1[i].setCaption(tableWord(wordIndex_[i]));
     Label1[i].setAutoSize(true);
 }
 

@@ -68,15 +68,11 @@ private:
     int rowNearestTheEnd() const;
 
     std::array<std::int16_t, 4> wordIndex_{};
-    std::array<QString, 4> rowWord_;
     std::array<std::int16_t, 4> rowSpeed_{};
     std::array<bool, 4> rowMatched_{};
     /// Rows said to be near the end line on their way there; cleared as a row starts again.
     std::array<bool, 4> rowNearEnd_{};
     std::int16_t lifeCount_ = 0;
-    std::int16_t baseRed_ = 0;
-    std::int16_t baseGreen_ = 0;
-    std::int16_t baseBlue_ = 0;
     /// Set by the last miss: from then on nothing but the closing messages happens.
     bool gameOver_ = false;
     /// What the window says to a screen reader, at the voice's pace.

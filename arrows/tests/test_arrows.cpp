@@ -399,7 +399,6 @@ private slots:
         g.startAt("2");
         g.rt.clock.advance(6000);
         QCOMPARE(g.sequence(), kUp + kUp + kDown + kRight + kLeft + kLeft);
-        QCOMPARE(int(g.w.lastArrow()), 4);
         QCOMPARE(g.rt.services.reseeds, 6);
         QVERIFY(g.rt.services.queued.empty());
     }
@@ -700,7 +699,7 @@ private slots:
                                     .arg(one.bottom())));
     }
 
-    void arrowLayoutFollowsItsTable_data() { addLayoutRows(tables::ARROWS); }
+    void arrowLayoutFollowsItsTable_data() { addLayoutRows(tables::DIDO); }
     void arrowLayoutFollowsItsTable()
     {
         Game g;

@@ -47,7 +47,10 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text,
                                              QMessageBox::Ok, owner);
     // Wide enough for the frame to show the title whole; text and button stay centred.
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
-    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    // The text's label is the one that shows the box's text (the icon's shows none).
+    const auto labels = box->findChildren<QLabel*>();
+    const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == box->text(); });
+    QLabel* label = shown != labels.end() ? *shown : nullptr;
     if (grid && label && grid->indexOf(label) >= 0) {
         // The room goes to the text's own column, so that the text stays in the middle.
         int row = 0, column = 0, rows = 0, columns = 0;
@@ -64,14 +67,21 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text,
     }
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
-    // A screen reader reads an alert's description after its text. Orca 48 reads a
-    // Qt 6.8 box by its title and description alone, not by its text: there the
-    // description says the text too.
-    constexpr bool textUnread = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
-    const QString spoken = !textUnread ? meaning : meaning.isEmpty() ? text : text + QStringLiteral("、") + meaning;
+    // Read from the Qt the program runs on, which may be later than the one it was built with.
+    const QString spoken = messageBoxDescription(text, meaning, QVersionNumber::fromString(QLatin1String(qVersion())));
     if (!spoken.isEmpty())
         box->setAccessibleDescription(spoken);
     return box;
+}
+
+QString messageBoxDescription(const QString& text, const QString& meaning, const QVersionNumber& runningQt)
+{
+    // A screen reader reads an alert's description after its text. Orca 48 reads a
+    // Qt 6.8 box by its title and description alone, not by its text: there the
+    // description says the text too.
+    if (runningQt < QVersionNumber(6, 8))
+        return meaning;
+    return meaning.isEmpty() ? text : text + QStringLiteral("、") + meaning;
 }
 
 void QtServices::messageBox(QWidget* owner, const QString& text) { makeMessageBox(owner, text)->exec(); }

@@ -8,6 +8,7 @@
 #include "bell.h"
 
 #include <QString>
+#include <QVersionNumber>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -71,6 +72,11 @@ private:
 /// The modal box the real services show: the text, one OK button, the owner's title,
 /// and wide enough for a window manager to show that title whole; meaning, if any, is its accessible description.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning = QString());
+
+/// A box's accessible description on the Qt the program runs on (runningQt): the
+/// meaning, and before it the text where a screen reader reads a box by its title
+/// and description alone (Orca 48 with Qt 6.8 and later).
+QString messageBoxDescription(const QString& text, const QString& meaning, const QVersionNumber& runningQt);
 
 /// The real services over Qt.
 class QtServices final : public Services {

@@ -65,6 +65,29 @@ private slots:
         QCOMPARE(inputMethodOnWith(key, engine), how);
     }
 
+    void messageBoxDescriptionFollowsTheQtItRunsOn_data()
+    {
+        QTest::addColumn<QString>("qt");
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<QString>("description");
+        // clang-format off
+        QTest::newRow("6.4, a meaning") << "6.4.2" << "ゲーム終了" << "ゲーム終了";
+        QTest::newRow("6.4, none") << "6.4.2" << "" << "";
+        QTest::newRow("6.7") << "6.7.3" << "ゲーム終了" << "ゲーム終了";
+        QTest::newRow("6.8, a meaning") << "6.8.0" << "ゲーム終了" << "げ～む、ゲーム終了";
+        QTest::newRow("6.8, none") << "6.8.2" << "" << "げ～む";
+        QTest::newRow("7.0") << "7.0.0" << "" << "げ～む";
+        // clang-format on
+    }
+
+    void messageBoxDescriptionFollowsTheQtItRunsOn()
+    {
+        QFETCH(QString, qt);
+        QFETCH(QString, meaning);
+        QFETCH(QString, description);
+        QCOMPARE(messageBoxDescription(QStringLiteral("げ～む"), meaning, QVersionNumber::fromString(qt)), description);
+    }
+
     void messageBoxIsWideEnoughForItsTitleWithTextAndButtonCentred_data()
     {
         QTest::addColumn<QString>("title");
@@ -92,8 +115,11 @@ private slots:
         bold.setBold(true);
         QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(title) + 3 * 20,
                  qPrintable(QString::number(box->width())));
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        QVERIFY(label && label->text() == text);
+        const QLabel* label = nullptr;
+        for (const QLabel* shown : box->findChildren<QLabel*>())
+            if (shown->text() == text)
+                label = shown;
+        QVERIFY(label);
         QFontMetrics metrics(label->font());
         const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), metrics.size(0, text),
                                                 label->contentsRect());

@@ -428,14 +428,14 @@ private slots:
         QCOMPARE(p.Label4.caption(), QString("(小さい数から大きい数のみ)"));
     }
 
-    void slotLayoutFollowsItsTable_data() { addLayoutRows(tables::SLOT); }
+    void slotLayoutFollowsItsTable_data() { addLayoutRows(tables::PELKORA); }
     void slotLayoutFollowsItsTable()
     {
         Game g;
         checkLayoutRow(kControls, g.w);
     }
 
-    void paytableLayoutFollowsItsTable_data() { addLayoutRows(tables::PAYTABLE); }
+    void paytableLayoutFollowsItsTable_data() { addLayoutRows(tables::PELKORA_PAYTABLE); }
     void paytableLayoutFollowsItsTable()
     {
         Game g;
@@ -446,14 +446,14 @@ private slots:
     void windowAndPaytableHaveTheirClientSizes()
     {
         Game g;
-        const QSize client = toPixels({0, 0, tables::SLOT.clientWidth, tables::SLOT.clientHeight}).size();
+        const QSize client = toPixels({0, 0, tables::PELKORA.clientWidth, tables::PELKORA.clientHeight}).size();
         QCOMPARE(client, QSize(312, 317));
         QCOMPARE(g.w.centralWidget()->size(), client);
         QVERIFY(g.w.menuBar()->isVisible());
         QCOMPARE(g.w.height(), client.height() + g.w.menuBar()->height());
         g.w.mnu.action()->trigger();
         QCOMPARE(g.w.paytable()->centralWidget()->size(),
-                 toPixels({0, 0, tables::PAYTABLE.clientWidth, tables::PAYTABLE.clientHeight}).size());
+                 toPixels({0, 0, tables::PELKORA_PAYTABLE.clientWidth, tables::PELKORA_PAYTABLE.clientHeight}).size());
     }
 };
 

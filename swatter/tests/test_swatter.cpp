@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(g.w.focusWidget(), g.w.Picture1.widget());
     }
 
-    void swatterLayoutFollowsItsTable_data() { addLayoutRows(tables::SWATTER); }
+    void swatterLayoutFollowsItsTable_data() { addLayoutRows(tables::DOZI); }
     void swatterLayoutFollowsItsTable()
     {
         Game g;

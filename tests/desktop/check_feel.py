@@ -190,7 +190,7 @@ def play_to_next(session, program):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
     window = app.window("dido")
-    match = wait_table(app, window, tables.ARROWS, "as it opens")
+    match = wait_table(app, window, tables.DIDO, "as it opens")
     player.focus("dido")
     player.key("ctrl+a", "minus", "3", "s")
     keys = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
@@ -250,7 +250,7 @@ def dido_at(session, program, level, path):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
     window = app.window("dido")
-    match = wait_table(app, window, tables.ARROWS, "as it opens")
+    match = wait_table(app, window, tables.DIDO, "as it opens")
     player.focus("dido")
     player.key("ctrl+a", *str(level), "s")
     count = level + 4
@@ -263,12 +263,12 @@ def pelkora_showing(session, program, digit, path, tries=30):
     """Pelkora with all three reels stopped on one digit: each stop clicked as its reel turns to it."""
     app = App(session.desktop, program, "Pelkora")
     player = Player(session.desktop)
-    window = app.window(tables.SLOT.caption)
-    match = wait_table(app, window, tables.SLOT, "as it opens")
+    window = app.window(tables.PELKORA.caption)
+    match = wait_table(app, window, tables.PELKORA, "as it opens")
     reels = ["Label1", "Label2", "Label3"]
     # The stop buttons are hidden until their turn: their places come from the table.
     origin = match["Label1"].screen
-    table = {r.name: r.rect for r in tables.SLOT.rows}
+    table = {r.name: r.rect for r in tables.PELKORA.rows}
 
     def centre(name):
         x, y, w, h = twips_rect(*table[name])
@@ -292,7 +292,7 @@ def pelkora_showing(session, program, digit, path, tries=30):
         time.sleep(0.3)
         got = [(match[r].acc.clear_cache(), match[r].acc.get_name())[1] for r in reels]
         if got == [str(digit)] * 3:
-            shoot_window(session, tables.SLOT.caption, path)
+            shoot_window(session, tables.PELKORA.caption, path)
             return
     raise CheckFailed(f"could not stop the reels on {digit} {digit} {digit} in {tries} spins")
 
@@ -300,8 +300,8 @@ def pelkora_showing(session, program, digit, path, tries=30):
 def dozi_playing(session, program, path):
     """dozi during a game, once all three targets are in the field and none covers another."""
     app = App(session.desktop, program, "dozi")
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
     Player(session.desktop).click(match["Command1"])
 
     def apart():
@@ -317,7 +317,7 @@ def dozi_playing(session, program, path):
                     for i, a in enumerate(rects) for b in rects[i + 1:])
         return inside and clear
     wait_for("the three targets in the field, apart", apart, timeout=25, interval=0.05)
-    shoot_window(session, tables.SWATTER.caption, path)
+    shoot_window(session, tables.DOZI.caption, path)
 
 
 SHOTS = {

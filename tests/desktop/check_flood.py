@@ -49,11 +49,11 @@ def run(program, letters):
     with Session() as session:
         app = App(session.desktop, program, "roded")
         player = Player(session.desktop)
-        window = app.window(tables.TYPING.caption)
-        match = wait_table(app, window, tables.TYPING, "as it opens")
+        window = app.window(tables.RODED.caption)
+        match = wait_table(app, window, tables.RODED, "as it opens")
         player.focus("roded")
         player.type("スタート")
-        match = wait_table(app, window, tables.TYPING_PLAYING, "after the start word")
+        match = wait_table(app, window, tables.RODED_PLAYING, "after the start word")
         box = match["Text1"]
 
         flood = "".join(random.choice(string.ascii_lowercase) for _ in range(letters))
@@ -75,7 +75,7 @@ def run(program, letters):
             time.sleep(0.25)
         ended = time.monotonic()
         check(typist.returncode == 0, f"xdotool ended with status {typist.returncode}")
-        check(app.window(tables.TYPING.caption, timeout=120) and window.get_child_count() > 0,
+        check(app.window(tables.RODED.caption, timeout=120) and window.get_child_count() > 0,
               "the window is gone after the flood")
         check(len(session.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^roded$"]).split()) == 1,
               "the game ended before the flood did (a closing message is up): flood with fewer letters")

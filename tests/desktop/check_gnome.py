@@ -28,7 +28,7 @@ from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
 from gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder  # noqa: E402
 from windowcheck import ROLES, wait_table  # noqa: E402
 
-TABLES = {"Pelkora": tables.SLOT, "roded": tables.TYPING, "dozi": tables.SWATTER, "dido": tables.ARROWS}
+TABLES = {"Pelkora": tables.PELKORA, "roded": tables.RODED, "dozi": tables.DOZI, "dido": tables.DIDO}
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these checks
 # A message box is centred on its window, to within the rounding of its frame.
 CENTRED = 40
@@ -132,20 +132,20 @@ def keys_pelkora(session, app, window, shell_window):
     # The paytable from the menu with the pointer, closed by Escape.
     menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
     player.click(menu_item)
-    app.window(tables.PAYTABLE.caption, timeout=10)
-    paytable = session.desktop.window(app.proc.pid, tables.PAYTABLE.caption)
+    app.window(tables.PELKORA_PAYTABLE.caption, timeout=10)
+    paytable = session.desktop.window(app.proc.pid, tables.PELKORA_PAYTABLE.caption)
     session.desktop.activate(paytable["id"])
     player.key("Escape")
     wait_for("the paytable closed by Escape", lambda: not any(
-        w["title"] == tables.PAYTABLE.caption for w in session.desktop.windows(app.proc.pid)), timeout=5)
+        w["title"] == tables.PELKORA_PAYTABLE.caption for w in session.desktop.windows(app.proc.pid)), timeout=5)
     check(app.proc.poll() is None, "Pelkora ended on Escape in its paytable")
     return 2 + len(BET_KEYS) + 1 + 6 + 1
 
 
 def keys_dozi(session, app, window, shell_window):
     player = GnomePlayer(session.desktop)
-    match = wait_table(app, window, tables.SWATTER, "focused")
-    await_focus(app, window, ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption, "the window opened")
+    match = wait_table(app, window, tables.DOZI, "focused")
+    await_focus(app, window, ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption, "the window opened")
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")
@@ -167,9 +167,9 @@ def keys_dozi(session, app, window, shell_window):
 def keys_dido(session, app, window, shell_window):
     player = GnomePlayer(session.desktop)
     desktop = session.desktop
-    await_focus(app, window, ROLES[tables.TEXT], tables.ARROWS.row("Text1").caption, "the window opened")
+    await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
     player.key("ctrl+a", "0", "s")
-    match = wait_table(app, window, tables.ARROWS_LEVEL0, "after 0 and S")
+    match = wait_table(app, window, tables.DIDO_LEVEL0, "after 0 and S")
 
     def row(name):
         app.read(window)
@@ -208,12 +208,12 @@ def keys_dido(session, app, window, shell_window):
 def keys_roded(session, app, window, shell_window):
     """With no input method the start word typed in romaji stays romaji and brings the tip."""
     player = GnomePlayer(session.desktop)
-    await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
+    await_focus(app, window, ROLES[tables.TEXT], tables.RODED.row("Text1").caption, "the window opened")
     romaji = "suta-to"
     player.key(*romaji)
-    wait_table(app, window, tables.TYPING.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
+    wait_table(app, window, tables.RODED.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
     player.key("BackSpace")
-    wait_table(app, window, tables.TYPING.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
+    wait_table(app, window, tables.RODED.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
     return len(romaji) + 1
 
 
@@ -238,7 +238,7 @@ def tip_of(app, window):
     acc_app.clear_cache()
     for i in range(acc_app.get_child_count()):
         child = acc_app.get_child_at_index(i)
-        if child is not None and child.get_name() != tables.TYPING.caption and \
+        if child is not None and child.get_name() != tables.RODED.caption and \
                 child.get_state_set().contains(Atspi.StateType.SHOWING):
             return child.get_name()
     return None
@@ -250,8 +250,8 @@ def ibus_roded(session, app, window, shell_window):
     list under the box, and committed: the game starts."""
     desktop = session.desktop
     player = GnomePlayer(desktop)
-    match = wait_table(app, window, tables.TYPING, "focused")
-    await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
+    match = wait_table(app, window, tables.RODED, "focused")
+    await_focus(app, window, ROLES[tables.TEXT], tables.RODED.row("Text1").caption, "the window opened")
     tips = []
     for _ in range(len(TIP_KEYS) + 1):
         player.key(*START_ROMAJI)
@@ -278,12 +278,12 @@ def ibus_roded(session, app, window, shell_window):
     print(f"roded: candidate list at {popup}, box at {box}")
     check(box[0] - NEAR_BOX <= popup[0] <= box[0] + box[2] and box[1] <= popup[1] <= box[1] + box[3] + NEAR_BOX,
           f"the candidate list is at {popup[:2]}, the box at {box[:2]} (bottom {box[1] + box[3]})")
-    wait_table(app, window, tables.TYPING, "while the start word is composed", timeout=2)
+    wait_table(app, window, tables.RODED, "while the start word is composed", timeout=2)
     player.key("space")
     time.sleep(0.3)
-    wait_table(app, window, tables.TYPING, "while the start word is converted", timeout=2)
+    wait_table(app, window, tables.RODED, "while the start word is converted", timeout=2)
     player.key("Return")
-    wait_table(app, window, tables.TYPING_PLAYING, "after スタート was committed", timeout=5)
+    wait_table(app, window, tables.RODED_PLAYING, "after スタート was committed", timeout=5)
     return len(tips) * (len(START_ROMAJI) + 3) + len(START_ROMAJI) + 2
 
 

@@ -86,7 +86,7 @@ def shown_tip(app, window):
     acc_app.clear_cache()
     for i in range(acc_app.get_child_count()):
         child = acc_app.get_child_at_index(i)
-        if child is None or child.get_name() == tables.TYPING.caption:
+        if child is None or child.get_name() == tables.RODED.caption:
             continue
         if child.get_state_set().contains(Atspi.StateType.SHOWING):
             ext = child.get_extents(Atspi.CoordType.SCREEN)
@@ -100,7 +100,7 @@ def check_hint_with_input_method_off(session, im, app, window, player, match, sc
     goes at the next change of the box."""
     im.switch_off()
     player.type(START_ROMAJI)
-    typed = tables.TYPING.with_rows(Text1={"text": START_ROMAJI})
+    typed = tables.RODED.with_rows(Text1={"text": START_ROMAJI})
     wait_table(app, window, typed, f"with {START_ROMAJI} typed with the input method off", timeout=5)
     text, rect = wait_for("the tip at the box", lambda: shown_tip(app, window), timeout=5)
     check(text == f"日本語入力がオフです。{im.switch_key} でオンにしてね", f"the tip says {text!r}")
@@ -112,13 +112,13 @@ def check_hint_with_input_method_off(session, im, app, window, player, match, sc
     player.key("BackSpace")
     wait_for("the tip gone after the next change", lambda: shown_tip(app, window) is None or None, timeout=5)
     player.key("ctrl+a", "BackSpace")
-    wait_table(app, window, tables.TYPING, "with the box emptied again", timeout=5)
+    wait_table(app, window, tables.RODED, "with the box emptied again", timeout=5)
     im.switch_on()
     im.wait_active()
 
 
 def check_start(session, im, app, window, player, box, screenshot):
-    waiting = tables.TYPING
+    waiting = tables.RODED
     empty = box.empty = box.grab()
 
     # Composing: the reading shows in the box with the candidate window beside it,
@@ -137,7 +137,7 @@ def check_start(session, im, app, window, player, box, screenshot):
 
     # The commit starts the game: six lives, four words, the box empty.
     player.key("Return")
-    match = wait_table(app, window, tables.TYPING_PLAYING, "after the start word was committed", timeout=5)
+    match = wait_table(app, window, tables.RODED_PLAYING, "after the start word was committed", timeout=5)
     check_rows_playing(app, window, match)
     return match
 
@@ -221,8 +221,8 @@ def check_input_method_dies(session, program, player, im):
     Keys then reach the box straight from the keyboard, as Latin letters. In a game
     that waits for its start, so that no miss empties the box meanwhile."""
     app = App(session.desktop, program, "roded", **im.app_env())
-    window = app.window(tables.TYPING.caption)
-    match = wait_table(app, window, tables.TYPING, "as it opens again")
+    window = app.window(tables.RODED.caption)
+    match = wait_table(app, window, tables.RODED, "as it opens again")
     player.focus("roded")
     im.wait_active()
     box = Box(session, match)
@@ -255,8 +255,8 @@ def run(program, im_name, screenshot, hint_screenshot):
         im.start()
         app = App(session.desktop, program, "roded", **im.app_env())
         player = Player(session.desktop)
-        window = app.window(tables.TYPING.caption)
-        match = wait_table(app, window, tables.TYPING, "as it opens")
+        window = app.window(tables.RODED.caption)
+        match = wait_table(app, window, tables.RODED, "as it opens")
         player.focus("roded")
         im.wait_active()
         check_hint_with_input_method_off(session, im, app, window, player, match, hint_screenshot)

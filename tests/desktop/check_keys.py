@@ -78,9 +78,9 @@ BET_KEYS = (("Left", "4"), ("Left", "3"), ("Right", "4"), ("Down", "5"), ("Up", 
 def check_pelkora(session, program):
     app = App(session.desktop, program, "Pelkora")
     player = Player(session.desktop)
-    window = app.window(tables.SLOT.caption)
-    wait_table(app, window, tables.SLOT, "as it opens")
-    player.focus(tables.SLOT.caption)
+    window = app.window(tables.PELKORA.caption)
+    wait_table(app, window, tables.PELKORA, "as it opens")
+    player.focus(tables.PELKORA.caption)
     button, option = ROLES[tables.BUTTON], ROLES[tables.OPTION]
     await_focus(app, window, button, "スタート", "the window opened")
 
@@ -112,14 +112,14 @@ def check_pelkora(session, program):
     # The paytable, opened from the menu, closes on Escape; the slot window stays.
     menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
     player.click(menu_item)
-    app.window(tables.PAYTABLE.caption, timeout=10)
-    player.focus(tables.PAYTABLE.caption)
+    app.window(tables.PELKORA_PAYTABLE.caption, timeout=10)
+    player.focus(tables.PELKORA_PAYTABLE.caption)
     player.key("Escape")
     wait_for("the paytable closed by Escape", lambda: not session.desktop.run(
-        ["xdotool", "search", "--onlyvisible", "--name", f"^{tables.PAYTABLE.caption}$"], may_fail=True).split(),
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{tables.PELKORA_PAYTABLE.caption}$"], may_fail=True).split(),
         timeout=5)
     check(app.proc.poll() is None, "Pelkora ended on Escape in its paytable")
-    app.window(tables.SLOT.caption, timeout=2)
+    app.window(tables.PELKORA.caption, timeout=2)
 
 
 def steady_grab(session, rect, timeout=5):
@@ -147,15 +147,15 @@ def windows_of(app):
 def check_dozi(session, program):
     app = App(session.desktop, program, "dozi")
     player = Player(session.desktop)
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
-    player.focus(tables.SWATTER.caption)
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
+    player.focus(tables.DOZI.caption)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
-    await_focus(app, window, ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption, "the window opened")
+    await_focus(app, window, ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption, "the window opened")
     # The playfield shows its focus ring while it has the focus, and only then: its
     # pixels focused, after Tab and after Shift+Tab back (before the start nothing moves).
     field = match["Picture1"].screen
-    picture = (ROLES[tables.PICTURE], tables.SWATTER.row("Picture1").caption)
+    picture = (ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption)
     focused_field = steady_grab(session, field)
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
@@ -185,12 +185,12 @@ def x_windows(session, app):
 def check_dido(session, program):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
-    window = app.window(tables.ARROWS.caption)
-    wait_table(app, window, tables.ARROWS, "as it opens")
-    player.focus(tables.ARROWS.caption)
-    await_focus(app, window, ROLES[tables.TEXT], tables.ARROWS.row("Text1").caption, "the window opened")
+    window = app.window(tables.DIDO.caption)
+    wait_table(app, window, tables.DIDO, "as it opens")
+    player.focus(tables.DIDO.caption)
+    await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
     player.key("ctrl+a", "0", "s")
-    playing = tables.ARROWS_LEVEL0
+    playing = tables.DIDO_LEVEL0
     match = wait_table(app, window, playing, "after 0 and S")
 
     def row(name):

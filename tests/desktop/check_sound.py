@@ -85,8 +85,8 @@ def box_text(app, window, match):
 
 
 def start_roded(app, player, typing):
-    window = app.window(tables.TYPING.caption)
-    opening, playing = tables.TYPING, tables.TYPING_PLAYING
+    window = app.window(tables.RODED.caption)
+    opening, playing = tables.RODED, tables.RODED_PLAYING
     if not isinstance(typing, KeyboardTyping):
         # On Wayland Qt draws the window's frame itself, and the playfield reaches
         # to its outer edge: its width is known only on screen (the window checks

@@ -137,9 +137,9 @@ def dismiss(session, app, player, orca, what, before, timeout=KEY_TIMEOUT):
 def play_pelkora(session, program, orca):
     app = App(session.desktop, program, "Pelkora")
     player = Player(session.desktop)
-    window = app.window(tables.SLOT.caption)
-    match = wait_table(app, window, tables.SLOT, "as it opens")
-    player.focus(tables.SLOT.caption)
+    window = app.window(tables.PELKORA.caption)
+    match = wait_table(app, window, tables.PELKORA, "as it opens")
+    player.focus(tables.PELKORA.caption)
     wait_for("スタート focused", lambda: (focused(app, window) or match["Label1"]).name == "スタート", timeout=KEY_TIMEOUT)
     player.key("Return")
     wait_for("the money after スタート", lambda: names_of(app, window, match, ["Label4"])[0] == "95", timeout=KEY_TIMEOUT)
@@ -159,8 +159,8 @@ def play_pelkora(session, program, orca):
     paid = names_of(app, window, match, ["Label5"])[0]
     menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
     player.click(menu_item)
-    app.window(tables.PAYTABLE.caption, timeout=10)
-    player.focus(tables.PAYTABLE.caption)
+    app.window(tables.PELKORA_PAYTABLE.caption, timeout=10)
+    player.focus(tables.PELKORA_PAYTABLE.caption)
     orca.wait_quiet()
     spoken = orca.stop()
     result = "、".join(digits) + ("、はずれ" if paid == "0" else "")
@@ -178,22 +178,22 @@ def play_pelkora(session, program, orca):
 def play_roded(session, program, orca):
     app = App(session.desktop, program, "roded")
     player = Player(session.desktop)
-    window = app.window(tables.TYPING.caption)
-    match = wait_table(app, window, tables.TYPING, "as it opens")
-    player.focus(tables.TYPING.caption)
+    window = app.window(tables.RODED.caption)
+    match = wait_table(app, window, tables.RODED, "as it opens")
+    player.focus(tables.RODED.caption)
     # To the playfield and back to the box: Orca says what each is. One key at a time,
     # each once its focus has moved: a reader busy with the first may pass over a
     # focus that has already moved on.
     for key, row in (("Tab", "Picture1"), ("shift+Tab", "Text1")):
         player.key(key)
         wait_for(f"the focus on {row} after {key}", lambda: (focused(app, window) or match["Label3"]).name ==
-                 tables.TYPING.row(row).caption, timeout=KEY_TIMEOUT)
+                 tables.RODED.row(row).caption, timeout=KEY_TIMEOUT)
     # Romaji with no input method brings the tip, which is said.
     player.type("suta-to")
     wait_for("suta-to in the box", lambda: app.read(window) and match["Text1"].text == "suta-to", timeout=KEY_TIMEOUT)
     player.key("ctrl+a", "BackSpace")
     paste(session, player, "スタート", "the start", lambda: names_of(app, window, match, ["hp"])[0] == "★" * 6)
-    playing = wait_table(app, window, tables.TYPING_PLAYING, "after スタート", timeout=10)
+    playing = wait_table(app, window, tables.RODED_PLAYING, "after スタート", timeout=10)
     words = names_of(app, window, playing, list(tables.ROWS))
     # The first row's word typed: a match, its points and the new word.
     paste(session, player, words[0], "the match scored",
@@ -214,7 +214,7 @@ def play_roded(session, program, orca):
     check_spoken_in_order(spoken, [f"すたーと。{shown}", new_said, "みす 0"], "roded")
     check_spoken_somewhere(spoken, ["にほんごにゅうりょくが おふです", "みす ",
                                     "げ～む\u3000\u3000糸冬り～", "げーむしゅうりょう", f"{score}点とった～",
-                                    tables.TYPING.row("Text1").caption],
+                                    tables.RODED.row("Text1").caption],
                            "roded")
     return f"the tip, the start with {shown}, the match of {words[0]}, the misses, the end"
 
@@ -224,16 +224,16 @@ def play_roded(session, program, orca):
 def play_dozi(session, program, orca):
     app = App(session.desktop, program, "dozi")
     player = Player(session.desktop)
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
-    player.focus(tables.SWATTER.caption)
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
+    player.focus(tables.DOZI.caption)
     wait_for("the playfield focused", lambda: (focused(app, window) or match["Label4"]).name == "虫の場", timeout=KEY_TIMEOUT)
     # Back to the playfield from スタート (Orca says what it is and its keys), and to スタート again.
     player.key("Tab", "shift+Tab", "Tab")
     wait_for("スタート focused", lambda: (focused(app, window) or match["Label4"]).name == "スタート", timeout=KEY_TIMEOUT)
     player.key("space")
     running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
-    playing = tables.SWATTER.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
+    playing = tables.DOZI.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
     wait_table(app, window, playing, "once all three targets have jumped", timeout=KEY_TIMEOUT)
     # The bee's key swats it where it is.
     player.key("3")
@@ -253,13 +253,13 @@ def play_dozi(session, program, orca):
 def play_dido(session, program, orca):
     app = App(session.desktop, program, "dido")
     player = Player(session.desktop)
-    window = app.window(tables.ARROWS.caption)
-    match_none = wait_table(app, window, tables.ARROWS, "as it opens")["title"]
-    player.focus(tables.ARROWS.caption)
+    window = app.window(tables.DIDO.caption)
+    match_none = wait_table(app, window, tables.DIDO, "as it opens")["title"]
+    player.focus(tables.DIDO.caption)
     wait_for("the level box focused", lambda: (focused(app, window) or match_none).name == "Lv.", timeout=KEY_TIMEOUT)
     box_description = focused(app, window).acc.get_description()
     player.key("ctrl+a", "0", "s")
-    playing = tables.ARROWS.with_rows(
+    playing = tables.DIDO.with_rows(
         Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
         lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
         nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})

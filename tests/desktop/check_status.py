@@ -71,9 +71,9 @@ def heard_status(spoken, prefixes):
 # ---------------------------------------------------------------- the games
 
 def status_pelkora(session, app, player, orca):
-    window = app.window(tables.SLOT.caption)
-    match = wait_table(app, window, tables.SLOT, "as it opens")
-    player.focus(tables.SLOT.caption)
+    window = app.window(tables.PELKORA.caption)
+    match = wait_table(app, window, tables.PELKORA, "as it opens")
+    player.focus(tables.PELKORA.caption)
     wait_for("スタート focused", lambda: (focused(app, window) or match["Label1"]).name == "スタート", timeout=KEY_TIMEOUT)
     press_status(player, orca)
     player.key("Return")
@@ -96,11 +96,11 @@ def status_pelkora(session, app, player, orca):
 
 
 def status_roded(session, app, player, orca):
-    window = app.window(tables.TYPING.caption)
-    match = wait_table(app, window, tables.TYPING, "as it opens")
-    player.focus(tables.TYPING.caption)
+    window = app.window(tables.RODED.caption)
+    match = wait_table(app, window, tables.RODED, "as it opens")
+    player.focus(tables.RODED.caption)
     wait_for("the box focused", lambda: (focused(app, window) or match["Label3"]).name ==
-             tables.TYPING.row("Text1").caption, timeout=KEY_TIMEOUT)
+             tables.RODED.row("Text1").caption, timeout=KEY_TIMEOUT)
     press_status(player, orca)
     paste(session, player, "スタート", "the start", lambda: names_of(app, window, match, ["hp"])[0] == "★" * 6)
     press_status(player, orca, wait=False)
@@ -118,9 +118,9 @@ def status_roded(session, app, player, orca):
 
 
 def status_dozi(session, app, player, orca):
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
-    player.focus(tables.SWATTER.caption)
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
+    player.focus(tables.DOZI.caption)
     wait_for("the playfield focused", lambda: (focused(app, window) or match["Label4"]).name == "虫の場",
              timeout=KEY_TIMEOUT)
     press_status(player, orca)
@@ -140,13 +140,13 @@ def status_dozi(session, app, player, orca):
 
 
 def status_dido(session, app, player, orca):
-    window = app.window(tables.ARROWS.caption)
-    title = wait_table(app, window, tables.ARROWS, "as it opens")["title"]
-    player.focus(tables.ARROWS.caption)
+    window = app.window(tables.DIDO.caption)
+    title = wait_table(app, window, tables.DIDO, "as it opens")["title"]
+    player.focus(tables.DIDO.caption)
     wait_for("the level box focused", lambda: (focused(app, window) or title).name == "Lv.", timeout=KEY_TIMEOUT)
     press_status(player, orca)
     player.key("ctrl+a", "0", "s")
-    wait_table(app, window, tables.ARROWS_LEVEL0, "after 0 and S")
+    wait_table(app, window, tables.DIDO_LEVEL0, "after 0 and S")
     press_status(player, orca)
     said, answers = heard_status(orca.stop(), ("エスで", "レベル 0、"))
     check_heard(said, ["エスで スタート、レベル 1",

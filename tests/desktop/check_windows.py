@@ -5,6 +5,7 @@ and after one action a player takes.
     check_windows.py GAME PROGRAM [--wm openbox|xfwm4] [--lang LANG]"""
 
 import argparse
+import math
 import re
 import sys
 import time
@@ -18,7 +19,7 @@ from player import Player  # noqa: E402
 from plays import check_rows_playing  # noqa: E402
 from session import WINDOW_MANAGERS, Session, frame_extents, start_window_manager  # noqa: E402
 from twips import TWIPS_PER_PIXEL  # noqa: E402
-from windowcheck import names_of, wait_table  # noqa: E402
+from windowcheck import AGREED, names_of, wait_table  # noqa: E402
 
 
 def watch(what, app, window, match, moving, still, changes=2, timeout=10.0):
@@ -97,12 +98,18 @@ def check_titles(session, app, caption):
 
 # ---------------------------------------------------------------- Pelkora
 
+def corner(table, name):
+    """A row's place as its table gives it, its size left open (an auto-size label's follows its caption)."""
+    left, top, _, _ = table.row(name).rect
+    return (left, top, None, None)
+
+
 def check_pelkora(session, program, env):
     app = App(session.desktop, program, "Pelkora", **env)
     player = Player(session.desktop)
-    window = app.window(tables.SLOT.caption)
-    match = wait_table(app, window, tables.SLOT, "as it opens")
-    wid = check_titles(session, app, tables.SLOT.caption)
+    window = app.window(tables.PELKORA.caption)
+    match = wait_table(app, window, tables.PELKORA, "as it opens")
+    wid = check_titles(session, app, tables.PELKORA.caption)
 
     # A spin with the bet left at 5, started with Return on the focused スタート:
     # the stop buttons come one at a time.
@@ -111,22 +118,22 @@ def check_pelkora(session, program, env):
     hidden_bets = {f"Option{k}": {"hidden": True} for k in range(1, 5)}
     session.desktop.run(["xdotool", "windowfocus", "--sync", wid])
     player.key("Return")
-    match = wait_table(app, window, tables.SLOT.with_rows(
-        Label4={"caption": "95", "rect": (3240, 4320, None, None)},
+    match = wait_table(app, window, tables.PELKORA.with_rows(
+        Label4={"caption": "95", "rect": corner(tables.PELKORA, "Label4")},
         Command1={"hidden": False}, **spinning, **hidden_bets), "after スタート")
     watch("all three reels spin", app, window, match, moving=list(reels), still=[])
 
     for stop, shown_next, stopped in (("Command1", "Command2", 1), ("Command2", "Command3", 2)):
         player.click(match[stop])
-        match = wait_table(app, window, tables.SLOT.with_rows(
-            Label4={"caption": "95", "rect": (3240, 4320, None, None)},
+        match = wait_table(app, window, tables.PELKORA.with_rows(
+            Label4={"caption": "95", "rect": corner(tables.PELKORA, "Label4")},
             **{shown_next: {"hidden": False}}, **spinning, **hidden_bets), f"after {stop}")
         watch(f"after {stop}", app, window, match, moving=list(reels[stopped:]), still=list(reels[:stopped]))
 
     player.click(match["Command3"])
-    match = wait_table(app, window, tables.SLOT.with_rows(
-        Label4={"caption": "95", "rect": (3240, 4320, None, None)},
-        Label5={"caption": None, "rect": (3360, 3960, None, None)}, **spinning),
+    match = wait_table(app, window, tables.PELKORA.with_rows(
+        Label4={"caption": "95", "rect": corner(tables.PELKORA, "Label4")},
+        Label5={"caption": None, "rect": corner(tables.PELKORA, "Label5")}, **spinning),
         "after the third stop")
     # Several reel steps of 65 ms: the stopped reels stay, and the payout is the rules' one.
     final = hold_still("the stopped reels", app, window, match, list(reels) + ["Label5"], duration=0.4)
@@ -136,9 +143,9 @@ def check_pelkora(session, program, env):
     # The menu item opens the paytable.
     menu_item = next(i for m in app.read(window).children if m.role == Atspi.Role.MENU_BAR for i in m.children)
     player.click(menu_item)
-    paytable = app.window(tables.PAYTABLE.caption, timeout=10)
-    wait_table(app, paytable, tables.PAYTABLE, "as it opens")
-    check_titles(session, app, tables.PAYTABLE.caption)
+    paytable = app.window(tables.PELKORA_PAYTABLE.caption, timeout=10)
+    wait_table(app, paytable, tables.PELKORA_PAYTABLE, "as it opens")
+    check_titles(session, app, tables.PELKORA_PAYTABLE.caption)
 
 
 # ---------------------------------------------------------------- roded
@@ -146,18 +153,18 @@ def check_pelkora(session, program, env):
 def check_roded(session, program, env):
     app = App(session.desktop, program, "roded", **env)
     player = Player(session.desktop)
-    window = app.window(tables.TYPING.caption)
+    window = app.window(tables.RODED.caption)
     # The end line is the outer width: the client's, plus the sides of the frame once
     # a window manager has given one (none without a window manager).
-    wid = x_window(session, app, tables.TYPING.caption)
+    wid = x_window(session, app, tables.RODED.caption)
     extents = (0, 0, 0, 0)
     if session.wm:
         extents = wait_for("the frame's extents", lambda: frame_extents(session.desktop, wid), timeout=10)
     # The frame in the window's own pixels: the screen's divided by the scale, each side rounded as Qt does.
     sides = sum((2 * e + session.scale) // (2 * session.scale) for e in extents[:2])
-    outer = tables.TYPING.client[0] + sides * TWIPS_PER_PIXEL
-    playfield = {"Picture1": {"rect": (0, 0, outer, 3615)}}
-    match = wait_table(app, window, tables.TYPING.with_rows(**playfield), "as it opens")
+    outer = tables.RODED.client[0] + sides * TWIPS_PER_PIXEL
+    playfield = {"Picture1": {"rect": (0, 0, outer, tables.RODED.row("Picture1").rect[3])}}
+    match = wait_table(app, window, tables.RODED.with_rows(**playfield), "as it opens")
     client = match.client.screen[2]
     check(match.rect_px("Picture1")[2] == client + sides,
           f"the playfield is {match.rect_px('Picture1')[2]} px wide, the window {client} px inside a frame "
@@ -167,35 +174,41 @@ def check_roded(session, program, env):
     # The start word typed straight into the box, as a keyboard with kana would.
     player.focus("roded")
     player.type("スタート")
-    match = wait_table(app, window, tables.TYPING_PLAYING.with_rows(**playfield), "after the start word")
+    match = wait_table(app, window, tables.RODED_PLAYING.with_rows(**playfield), "after the start word")
     check_rows_playing(app, window, match)
 
 
 # ---------------------------------------------------------------- dozi
 
+# A jump draws 1 to 5400 twips from the left and 1 to 3500 from the top (the rules'
+# kJumpWidth and kJumpHeight).
+JUMP_TWIPS = (5400, 3500)
+
+
 def check_dozi(session, program, env):
     app = App(session.desktop, program, "dozi", **env)
     player = Player(session.desktop)
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
 
     player.click(match["Command1"])
     # The countdown starts at 30; each target shows up one interval after the start.
     running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
-    match = wait_table(app, window, tables.SWATTER.with_rows(Label6={"caption": None}, **running),
+    match = wait_table(app, window, tables.DOZI.with_rows(Label6={"caption": None}, **running),
                        "once all three targets have jumped", timeout=5)
     time_left = int(match["Label6"].name)
     check(27 <= time_left <= 30, f"time shows {time_left} right after the start")
     for name in tables.TARGETS:
         left, top, _, _ = match.rect_px(name)
-        # A jump draws 1 to 5400 twips from the left and 1 to 3500 from the top.
-        check(0 <= left <= 360 and 0 <= top <= 234, f"{name} jumped to {left, top} px, outside 1..5400 x 1..3500 twips")
+        check(0 <= left <= math.ceil(JUMP_TWIPS[0] / TWIPS_PER_PIXEL) and
+              0 <= top <= math.ceil(JUMP_TWIPS[1] / TWIPS_PER_PIXEL),
+              f"{name} jumped to {left, top} px, outside 1..{JUMP_TWIPS[0]} x 1..{JUMP_TWIPS[1]} twips")
     wait_for("the countdown", lambda: int(names_of(app, window, match, ["Label6"])[0]) < time_left, timeout=3)
 
     # A hit: the target vanishes and its points are scored. A target may jump away
     # between reading its place and the click landing, so try again on a miss.
     def hit():
-        tree_match = wait_table(app, window, tables.SWATTER.with_rows(
+        tree_match = wait_table(app, window, tables.DOZI.with_rows(
             Label6={"caption": None}, Label4={"caption": None}, **running), "with the targets up", timeout=5)
         picture = tree_match.origin["Picture1"].screen
         for name, (caption, points) in tables.TARGETS.items():
@@ -222,15 +235,15 @@ def check_dozi(session, program, env):
 def check_dido(session, program, env):
     app = App(session.desktop, program, "dido", **env)
     player = Player(session.desktop)
-    window = app.window(tables.ARROWS.caption)
-    match = wait_table(app, window, tables.ARROWS, "as it opens")
+    window = app.window(tables.DIDO.caption)
+    match = wait_table(app, window, tables.DIDO, "as it opens")
 
     # Level 0 in the box, then S.
     player.focus("dido")
     player.key("ctrl+a", "0")
-    wait_table(app, window, tables.ARROWS.with_rows(Text1={"text": "0"}), "with level 0 typed")
+    wait_table(app, window, tables.DIDO.with_rows(Text1={"text": "0"}), "with level 0 typed")
     player.key("s")
-    playing = tables.ARROWS_LEVEL0
+    playing = tables.DIDO_LEVEL0
     match = wait_table(app, window, playing, "after S")
 
     # Level 0: four arrows, one a second.
@@ -272,6 +285,19 @@ def alert_text(alert):
     return " ".join(n.name for n in alert.walk() if n.name)
 
 
+def check_play_compared(game):
+    """A play compares every control of each of its game's tables, and its main
+    window before and after its action: a play that checks nothing fails here."""
+    game_tables = tables.of_game(game)
+    check(game_tables, f"tests/desktop/tables.py has no table named {game.upper()}")
+    unchecked = [f"{t.caption}: {r.name}" for t in game_tables.values() for r in t.rows if not AGREED[(t.caption, r.name)]]
+    check(not unchecked, f"{game}'s play compared no window with these controls of its tables: {unchecked}")
+    main = next(iter(game_tables.values()))
+    times = min(AGREED[(main.caption, r.name)] for r in main.rows)
+    check(times >= 2, f"{game}'s play compared its window {main.caption!r} with its table {times} time(s), "
+                      "not before and after its action")
+
+
 GAMES = {"Pelkora": check_pelkora, "roded": check_roded, "dozi": check_dozi, "dido": check_dido}
 
 
@@ -294,6 +320,7 @@ def main():
         if args.wm:
             start_window_manager(session.desktop, args.wm)
         GAMES[args.game](session, args.program, env)
+    check_play_compared(args.game)
     extra = "".join(f", {what} {value}" for what, value in (("under", args.wm), ("LANG", args.lang),
                                                            ("scale", args.scale if args.scale != 1 else None)) if value)
     print(f"{args.game}: the window agrees with its table before and after the scripted action{extra}")

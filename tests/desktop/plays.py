@@ -23,7 +23,7 @@ def check_rows_playing(app, window, match):
     check(not unknown, f"rows show {words}: {unknown} not in the word table")
     for i, row in enumerate(tables.ROWS):
         top = match.rect_px(row)[1]
-        check(top == twips_rect(0, 360 + 720 * i, 0, 0)[1], f"{row} on line {top} px")
+        check(top == twips_rect(0, tables.RODED.row(row).rect[1], 0, 0)[1], f"{row} on line {top} px")
     start = [match.rect_px(r)[0] for r in tables.ROWS]
 
     def moved():
@@ -36,11 +36,11 @@ def check_rows_playing(app, window, match):
 # ---------------------------------------------------------------- dozi
 
 def start_dozi(app, player):
-    window = app.window(tables.SWATTER.caption)
-    match = wait_table(app, window, tables.SWATTER, "as it opens")
+    window = app.window(tables.DOZI.caption)
+    match = wait_table(app, window, tables.DOZI, "as it opens")
     player.click(match["Command1"])
     running = {name: {"hidden": False, "rect": None} for name in tables.TARGETS}
-    playing = tables.SWATTER.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
+    playing = tables.DOZI.with_rows(Label6={"caption": None}, Label4={"caption": None}, **running)
     return window, playing, wait_table(app, window, playing, "once all three targets have jumped", timeout=5)
 
 

@@ -3,13 +3,17 @@
 
 Places and sizes are in twips from the corner of the control's container;
 captions are the ones the window shows after its load step.
+
+A game's tables are named after its program (games.list): DOZI, and for its
+other windows and states DOZI_... (of_game); the layout tests of that game get
+those, and no other game's (tables_header.py).
 """
 
 from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
 
 # ---------------------------------------------------------------- Pelkora
 
-SLOT = Table(
+PELKORA = Table(
     caption="スロット", client=(4680, 4755), menu=("役(click)",), maximize_box=False,
     rows=(
         # The load step shows the reels 1, 2, 3 in place of the design captions.
@@ -32,7 +36,7 @@ SLOT = Table(
         Row("Label4", LABEL, "100", (3240, 4320, 495, 315), auto_size=True),
     ))
 
-PAYTABLE = Table(
+PELKORA_PAYTABLE = Table(
     caption="役", client=(4680, 3195),
     rows=(
         Row("Label1", LABEL, "ぞろ目\u3000\u3000\u3000 \u3000\u3000×50", (480, 240, 3735, 375)),
@@ -46,7 +50,7 @@ PAYTABLE = Table(
 # The load step moves the playfield to the corner, widens it to the window's outer
 # width (no frame without a window manager: the client width) and puts seven hyphens
 # in the rows; the rows keep their design size.
-TYPING = Table(
+RODED = Table(
     caption="roded", client=(10245, 4785), maximize_box=False,
     rows=(
         Row("Picture1", PICTURE, "言葉の流れる場", (0, 0, 10245, 3615)),
@@ -61,14 +65,14 @@ TYPING = Table(
 ROWS = tuple(f"Label1({i})" for i in range(4))
 
 # Playing: six lives, the title of the lives shown, the rows anywhere along their line.
-TYPING_PLAYING = TYPING.with_rows(
+RODED_PLAYING = RODED.with_rows(
     Label4={"hidden": False},
     hp={"caption": "★★★★★★", "rect": (600, 3600, None, None)},
     **{row: {"caption": None, "rect": None} for row in ROWS})
 
 # ---------------------------------------------------------------- dozi
 
-SWATTER = Table(
+DOZI = Table(
     caption="dud", client=(6690, 5610), maximize_box=False,
     rows=(
         Row("Command1", BUTTON, "スタート", (4320, 1080, 1455, 375), font=(12, True, False)),
@@ -88,7 +92,7 @@ TARGETS = {"Label1": ("蝿", 400), "Label2": ("蚊", 300), "Label3": ("蜂", 500
 
 # ---------------------------------------------------------------- dido
 
-ARROWS = Table(
+DIDO = Table(
     caption="dido", client=(10050, 5415),
     rows=(
         Row("Text1", TEXT, "Lv.", (9240, 4830, 495, 330), text="1", font=(11.25, True, False)),
@@ -102,7 +106,16 @@ ARROWS = Table(
     ))
 
 # Level 0 started: the title screen gone, the level, the arrow row and the answer row shown.
-ARROWS_LEVEL0 = ARROWS.with_rows(
+DIDO_LEVEL0 = DIDO.with_rows(
     Text1={"hidden": True, "text": None}, Label1={"hidden": True}, title={"hidden": True},
     lvlabel={"hidden": False}, lv={"hidden": False, "caption": "0"},
     nyuryoku={"hidden": False}, yajirusi={"hidden": False, "caption": None})
+
+
+def of_game(program):
+    """The program's tables, by name: the one named after it (its main window as it
+    opens) first, then those named after it with a suffix."""
+    prefix = program.upper()
+    found = {name: table for name, table in globals().items()
+             if isinstance(table, Table) and (name == prefix or name.startswith(prefix + "_"))}
+    return dict(sorted(found.items(), key=lambda item: item[0] != prefix))

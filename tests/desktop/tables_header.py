@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the window tables of tables.py as a C++ header for the unit tests'
-layout checks, so that the tables are written down once outside the programs:
-    tables_header.py OUT.h
+"""Writes one game's window tables of tables.py as a C++ header for that game's
+layout tests, so that the tables are written down once outside the programs:
+    tables_header.py PROGRAM OUT.h
 
-Every Table of tables.py becomes a constant of the same name in
-formkit::testing::tables; a row keeps its name, container, place and size in
+Every Table of tables.py named after the program (DOZI, DOZI_...) becomes a
+constant of the same name in formkit::testing::tables; a row keeps its name, container, place and size in
 twips, auto-size and hidden flags, and its font where the table gives one. A row without a whole place is left out of
 the header's rows' places (placed = false).
 """
@@ -15,7 +15,6 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import tables  # noqa: E402
-from tablerows import Table  # noqa: E402
 
 
 def cpp_string(text):
@@ -34,12 +33,10 @@ def row_line(row):
     return f"    {{{cpp_string(row.name)}, {cpp_string(row.container)}, {{{rect}}}, {flags}, {font}}},"
 
 
-def header():
+def header(program):
     out = ["// Written by tests/desktop/tables_header.py from tests/desktop/tables.py: edit the tables there.",
            "#pragma once", "", '#include "testing/windowtable.h"', "", "namespace formkit::testing::tables {", ""]
-    for name, table in vars(tables).items():
-        if not isinstance(table, Table):
-            continue
+    for name, table in tables.of_game(program).items():
         out.append(f"inline constexpr WindowTable::Row {name}_ROWS[] = {{")
         out.extend(row_line(r) for r in table.rows)
         out.append("};")
@@ -51,8 +48,10 @@ def header():
 
 
 def main():
-    target = Path(sys.argv[1])
-    text = header()
+    program, target = sys.argv[1], Path(sys.argv[2])
+    if not tables.of_game(program):
+        sys.exit(f"tests/desktop/tables.py has no window table named {program.upper()} for {program}")
+    text = header(program)
     # Unchanged tables leave the header alone, so nothing that includes it is rebuilt.
     if not target.exists() or target.read_text(encoding="utf-8") != text:
         target.parent.mkdir(parents=True, exist_ok=True)

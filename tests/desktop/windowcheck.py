@@ -9,6 +9,8 @@ state, text, place and size. A state after an action is the table with a few
 rows changed.
 """
 
+from collections import Counter
+
 from accessible import Atspi
 from checking import CheckFailed, wait_for
 from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table  # noqa: F401
@@ -181,6 +183,11 @@ def compare(window, table: Table):
     return problems, match
 
 
+# How often a window agreed with a table, per (window caption, control): what a
+# check has compared, so that a play that compared nothing can be told from one that did.
+AGREED = Counter()
+
+
 def wait_table(app, window, table: Table, when, timeout=10.0):
     """Reads the window until it agrees with the table; fails with the differences at the deadline."""
     last = []
@@ -192,7 +199,9 @@ def wait_table(app, window, table: Table, when, timeout=10.0):
         return None if problems else match
 
     try:
-        return wait_for(f"{table.caption} {when}", agrees, timeout=timeout)
+        match = wait_for(f"{table.caption} {when}", agrees, timeout=timeout)
+        AGREED.update((table.caption, r.name) for r in table.rows)
+        return match
     except CheckFailed as failed:
         raise CheckFailed(f"{failed.args[0].split(' (last seen')[0]}; differences:\n  " + "\n  ".join(last)) from None
 

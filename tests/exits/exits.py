@@ -18,6 +18,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "desktop"))
+import tables  # noqa: E402
 from checking import CheckFailed, wait_for  # noqa: E402
 from session import Session  # noqa: E402
 from twips import centre, px, twips_rect  # noqa: E402
@@ -28,8 +30,8 @@ WAIT = 15.0
 
 
 # ---------------------------------------------------------------- scenarios
-# Places are the window tables' twips, as pixels the way the toolkit rounds them;
-# the client area starts below the menu bar.
+# Places are the window tables' twips (tests/desktop/tables.py), as pixels the way
+# the toolkit rounds them; the client area starts below the menu bar.
 
 def client_top(game, client_height_twips):
     return game.height - px(client_height_twips)
@@ -46,16 +48,18 @@ def pelkora_ready(game):
 
 
 def pelkora_spinning(game):
-    top = client_top(game, 4755)
-    reels = placed(top, 840, 240, 3720 - 840, 1455)
-    start = centre(placed(top, 1200, 2520, 2175, 495))
+    top = client_top(game, tables.PELKORA.client[1])
+    left, reel_top, _, height = tables.PELKORA.row("Label1").rect
+    right_left, _, right_width, _ = tables.PELKORA.row("Label3").rect
+    reels = placed(top, left, reel_top, right_left + right_width - left, height)
+    start = centre(placed(top, *tables.PELKORA.row("Command4").rect))
     # The start button; clicking it again while the reels spin changes nothing.
     wait_for("the reels to spin", lambda: game.click(*start) or game.changing(*reels), timeout=WAIT)
     game.close_window(game.main)
 
 
 def pelkora_paytable(game):
-    top = client_top(game, 4755)
+    top = client_top(game, tables.PELKORA.client[1])
     wait_for("the paytable", lambda: game.second_windows() or game.click(20, top // 2), timeout=WAIT)
     game.close_window(game.main)
 
@@ -65,8 +69,8 @@ def dozi_between_games(game):
 
 
 def dozi_playing(game):
-    time_box = twips_rect(2520, 600, 960, 960)
-    start = centre(twips_rect(4320, 1080, 1455, 375))
+    time_box = twips_rect(*tables.DOZI.row("Label6").rect)
+    start = centre(twips_rect(*tables.DOZI.row("Command1").rect))
     wait_for("the countdown", lambda: game.click(*start) or game.changing(*time_box), timeout=WAIT)
     game.close_window(game.main)
 
@@ -76,7 +80,7 @@ def roded_waiting(game):
 
 
 def roded_playing(game):
-    playfield = (0, 0, game.width, px(3615))
+    playfield = (0, 0, game.width, px(tables.RODED.row("Picture1").rect[3]))
     game.type("スタート")
     wait_for("the rows to move", lambda: game.changing(*playfield), timeout=10)
     game.close_window(game.main)
@@ -109,7 +113,8 @@ def dido_playing(game):
 
 def dido_judgement(game):
     # Level -3: one arrow, then three seconds, then the answer opens.
-    answer_row = (px(120) + 4, px(4200) + 4)
+    answer_left, answer_top, _, _ = tables.DIDO.row("nyuryoku").rect
+    answer_row = (px(answer_left) + 4, px(answer_top) + 4)
     game.keys("End", "BackSpace", "BackSpace", "BackSpace", "minus", "3", "s")
     wait_for("the answer to open", lambda: game.pixel(*answer_row) == (255, 255, 255), timeout=20)
     game.keys("space")

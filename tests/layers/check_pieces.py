@@ -11,12 +11,22 @@ import sys
 import tempfile
 from pathlib import Path
 
-PARTS = ["CMakeLists.txt", "games.list", "cmake", "common", "slot", "typing", "swatter", "arrows", "tests",
-         "packaging", "bench", "scripts"]
+# The tree beside the games' folders, which games.list names.
+PARTS = ["CMakeLists.txt", "games.list", "cmake", "common", "tests", "packaging", "bench", "scripts"]
 EXPECTED = ["games.list lists Cardy (cards/), but it lacks:", "its scalable icon", "its 48x48 icon",
             "its 256x256 icon", "its menu entry", "its metadata", "its manual page", "its Japanese manual page",
-            "its benchmark program (bench/games/cards_bench.cpp)", "its window check", "its exit scenarios",
+            "its benchmark program (bench/games/Cardy_bench.cpp)", "its window table CARDY in tests/desktop/tables.py",
+            "its window check", "its speech play in tests/desktop/check_speech.py",
+            "its exit scenarios in tests/exits/CMakeLists.txt",
+            "its exit scenarios' steps in tests/exits/exits.py (def cardy_...)",
+            "its layout test (addLayoutRows(tables::CARDY...) in cards/tests)",
             "its busiest and idle states", "its screenshots"]
+
+
+def folders(source):
+    """The games' folders, from games.list."""
+    lines = (source / "games.list").read_text(encoding="utf-8").splitlines()
+    return [line.split()[1] for line in lines if line.strip() and not line.startswith("#")]
 
 
 def main():
@@ -24,7 +34,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="pieces-check-") as scratch:
         tree = Path(scratch) / "tree"
         tree.mkdir()
-        for part in PARTS:
+        for part in PARTS + folders(source):
             src = source / part
             if src.is_dir():
                 shutil.copytree(src, tree / part, ignore=shutil.ignore_patterns("build*"))

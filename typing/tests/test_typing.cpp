@@ -702,7 +702,7 @@ private slots:
     // The rows open at their design size (the load step turns their auto-size off) and sit in the
     // playfield. The playfield is as wide as the window's outer width, which takes in the frame
     // of the window system: its own test checks that.
-    void typingLayoutFollowsItsTable_data() { addLayoutRows(tables::TYPING, {"Picture1"}); }
+    void typingLayoutFollowsItsTable_data() { addLayoutRows(tables::RODED, {"Picture1"}); }
     void typingLayoutFollowsItsTable()
     {
         Game g;
