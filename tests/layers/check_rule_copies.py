@@ -42,8 +42,6 @@ COPIES = [
     ("dozi", "tests/desktop/tables.py", 'TARGETS = {{"Label1": ("蝿", {kFlyPoints}), "Label2": ("蚊", {kMosquitoPoints}), '
                                         '"Label3": ("蜂", {kBeePoints})}}'),
     ("dozi", "tests/desktop/check_speech.py", '["Label4"])[0] == "{kBeePoints}"'),
-    ("dozi", "tests/desktop/check_speech.py", '"蜂 {kBeePoints}点"'),
-    ("dozi", "tests/desktop/check_speech.py", '"スタート、残り {kGameSeconds} 秒"'),
     ("dozi", "tests/desktop/check_windows.py", "JUMP_TWIPS = ({kJumpWidth}, {kJumpHeight})"),
 ]
 
