@@ -22,23 +22,20 @@ COPIES = [
     ("Pelkora", "README.md", "You start with {kStartingMoney}. Pick a bet of 1 to {kHighestBet},"),
     ("Pelkora", "README.md", "Three equal digits pay {kEqualDigitsFactor} × the bet, three sevens {kThreeSevensFactor} ×,"),
     ("Pelkora", "README.md", "(such as 4 5 6) {kRunFactor} ×."),
-    ("Pelkora", "README.md", '("所持金 {kStartingMoney-kHighestBet}、掛け金 {kHighestBet}")'),
-    ("Pelkora", "README.md", '("7、7、7、スリーセブン、支払い {kThreeSevensFactor*kHighestBet}"'),
+    ("Pelkora", "README.md", '("しょじきん {kStartingMoney-kHighestBet}、かけきん {kHighestBet}")'),
+    ("Pelkora", "README.md", '("7、7、7、すりーせぶん、しはらい {kThreeSevensFactor*kHighestBet}"'),
     ("roded", "README.md", "to score {kBasePoints}, {kBasePoints+kBonusPoints} or {kBasePoints+2*kBonusPoints} points"),
-    ("roded", "README.md", '("料理 {kBasePoints}点、得点 {kBasePoints}。次は 知識")'),
-    ("roded", "README.md", '("ミス、知識、残り {kLives-1}")'),
+    ("roded", "README.md", 'with the stars left ("みす {kLives-2}")'),
     ("roded", "README.md", "costs one of your {kLives:word} stars"),
     ("dozi", "README.md", "a {kGameSeconds}-second swatting game. Click スタート: the time shows {kGameSeconds}"),
     ("dozi", "README.md", "A fly 蝿 ({kFlyPoints} points), a mosquito 蚊 ({kMosquitoPoints}) and a bee 蜂 ({kBeePoints})"),
     ("dozi", "README.md", "every {kFlyJumpInterval:s}, {kMosquitoJumpInterval:s} and {kBeeJumpInterval:s} seconds."),
-    ("dozi", "README.md", '("スタート、残り {kGameSeconds} 秒")'),
-    ("dozi", "README.md", '("蜂 {kBeePoints}点")'),
-    ("dozi", "README.md", '("残り 0 秒、終了。得点 {kFlyPoints+kMosquitoPoints+kBeePoints}、'
-                          'ハイスコア {kFlyPoints+kMosquitoPoints+kBeePoints}")'),
+    ("dozi", "README.md", '("しゅうりょう。とくてん {kFlyPoints+kMosquitoPoints+kBeePoints}、'
+                          'はいすこあ {kFlyPoints+kMosquitoPoints+kBeePoints}")'),
     ("dido", "README.md", "until the row holds {kArrowsAboveLevel:word} more than the level; "
                           "{kHideTick*kHideTicks:seconds_word} seconds later"),
-    ("dido", "README.md", '("レベル 3"); each arrow as it shows (上, 下, 右, 左); "入力どうぞ、{3+kArrowsAboveLevel} 個"'),
-    ("dido", "README.md", '("上、{3+kArrowsAboveLevel} 個中 2 個目"'),
+    ("dido", "README.md", '("れべる 3"); each arrow as it shows (うえ, した, みぎ, ひだり), alone, within its second; '
+                          '"にゅうりょく {3+kArrowsAboveLevel}こ"'),
     ("dozi", "tests/desktop/tables.py", 'TARGETS = {{"Label1": ("蝿", {kFlyPoints}), "Label2": ("蚊", {kMosquitoPoints}), '
                                         '"Label3": ("蜂", {kBeePoints})}}'),
     ("dozi", "tests/desktop/check_speech.py", '["Label4"])[0] == "{kBeePoints}"'),
