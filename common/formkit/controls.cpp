@@ -6,6 +6,9 @@
 #include "tip.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -169,6 +172,36 @@ Frame::Frame(Container& parent, const FrameSpec& settings)
 
 QWidget* Frame::inner() { return widget_; }
 
+namespace {
+// The application's style with the caption of an option button 2 pixels from its
+// indicator. A style sheet that says only that costs a style sheet style, its
+// rules and its polish: about a millisecond and a third of a megabyte at start.
+class NarrowOptionStyle final : public QProxyStyle {
+public:
+    explicit NarrowOptionStyle(const QString& base) : QProxyStyle(base) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_RadioButtonLabelSpacing)
+            return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* narrowOptionStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        QStyle* application = QApplication::style();
+        // The application's own style, seen through a proxy where it is one.
+        while (auto* proxy = qobject_cast<QProxyStyle*>(application))
+            application = proxy->baseStyle();
+        style = new NarrowOptionStyle(application->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+}  // namespace
+
 OptionButton::OptionButton(Frame& frame, const OptionSpec& settings)
     : Control(frame, new QRadioButton(settings.caption, frame.inner()), settings.rect),
       button_(static_cast<QRadioButton*>(widget_)),
@@ -177,7 +210,7 @@ OptionButton::OptionButton(Frame& frame, const OptionSpec& settings)
     button_->setFocusPolicy(Qt::StrongFocus);
     button_->setChecked(settings.value);
     // The boxes of the tables are narrow: keep the caption beside the indicator.
-    button_->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
+    button_->setStyle(narrowOptionStyle());
     finish(settings.font, true, true);
 }
 
