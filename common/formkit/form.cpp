@@ -2,7 +2,6 @@
 #include "form.h"
 
 #include "controls.h"
-#include "quietend.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -197,9 +196,6 @@ void Form::setVisible(bool visible)
         setAttribute(Qt::WA_KeyboardFocusChange);
         return;
     }
-    // On Wayland the compositor first answers the last frame: see awaitFrameDone.
-    if (!visible && isVisible())
-        awaitFrameDone(*this);
     QMainWindow::setVisible(visible);
 }
 
