@@ -162,11 +162,12 @@ QByteArray methodCall(quint32 serial, quint8 flags, const QByteArray& path, cons
     return message;
 }
 
+// A little-endian number of the message, byte by byte (the caller has checked
+// that the four bytes are there).
 quint32 readUint32(const QByteArray& data, qsizetype at)
 {
-    quint32 value = 0;
-    std::memcpy(&value, data.constData() + at, 4);
-    return value;
+    const auto byte = [&data, at](int i) { return quint32(uchar(data.at(at + i))); };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 // One whole message at the front of `data`: its type, the serial it replies to
