@@ -45,7 +45,9 @@ constexpr auto kLongestRetry = std::chrono::milliseconds(60000);
 // allocation that fails, and PulseAudio says each pool it cannot map: where
 // there is less room the bell is the window system's for the program's life.
 constexpr unsigned long long kBellAddressSpace = 352ull << 20;
-constexpr int kBellThreads = 4;
+// GLib's gdbus, gmain, dconf worker and (GLib 2.84) pool spawner, PulseAudio's
+// main loop, and one to spare.
+constexpr int kBellThreads = 6;
 // A worker left running at the end, kept in reach so that it is no leak.
 void* abandonedWorker = nullptr;
 
@@ -85,6 +87,22 @@ std::optional<unsigned long long> addressSpaceInUse()
     return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
 }
 
+// The threads of the process, from the kernel's count (0 where it cannot be read).
+int threadsNow()
+{
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return 0;
+    char line[256];
+    int threads = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    }
+    std::fclose(status);
+    return threads;
+}
+
 // Whether kBellThreads threads can run at once beside the program's: they are
 // started, wait until all are there (or one failed), and end.
 QByteArray threadsForTheBell()
@@ -100,6 +118,7 @@ QByteArray threadsForTheBell()
         g->open.wait(lock, [g] { return g->released; });
         return nullptr;
     };
+    const int threadsBefore = threadsNow();
     std::vector<pthread_t> started;
     int error = 0;
     for (int i = 0; i < kBellThreads && error == 0; ++i) {
@@ -115,6 +134,11 @@ QByteArray threadsForTheBell()
     gate.open.notify_all();
     for (pthread_t thread : started)
         pthread_join(thread, nullptr);
+    // A joined thread still counts against the process limit until the kernel
+    // has released it, a moment later: GLib's threads must not meet that count.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (threadsNow() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (error == 0)
         return {};
     QByteArray why = QByteArrayLiteral("no room for its threads: ");

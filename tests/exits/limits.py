@@ -39,7 +39,7 @@ if DESKTOP.is_dir():
     sys.path.insert(0, str(DESKTOP))
 
 ADDRESS_LIMITS_KIB = (100000, 131072, 150000, 250000, 400000, 600000)  # 131072: the least a game starts with
-PROCESS_HEADROOM = (1, 2, 3, 4, 5, 6, 8, 10)  # processes above what the account runs already
+PROCESS_HEADROOM = (1, 2, 3, 4, 5, 6, 8, 10, 12)  # processes above what the account runs already
 DOZI_GAME = 31.0  # seconds: the 30-second game and its end
 
 

@@ -32,8 +32,11 @@ def soak_block(readme):
 def run(command, build, scratch, actions):
     body = command.replace("cd build-sanitize", f"cd '{build}'", 1).replace("GAMES_SOAK_ACTIONS=1000000",
                                                                           f"GAMES_SOAK_ACTIONS={actions}")
+    runtime = Path(scratch) / "run"
+    runtime.mkdir(mode=0o700, exist_ok=True)
     return subprocess.run(["bash", "-c", body], cwd=scratch, capture_output=True, text=True, timeout=600,
-                          env={"PATH": "/usr/bin:/bin", "HOME": scratch, "LANG": "C.UTF-8"})
+                          env={"PATH": "/usr/bin:/bin", "HOME": scratch, "LANG": "C.UTF-8",
+                               "XDG_RUNTIME_DIR": str(runtime)})
 
 
 def main():
