@@ -26,6 +26,7 @@ from accessible import App, Atspi  # noqa: E402
 from check_keys import BET_KEYS, await_focus, checked_bet, press_until_focused, showing, stops_showing  # noqa: E402
 from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
 from gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder  # noqa: E402
+from twips import TWIPS_PER_PIXEL  # noqa: E402
 from windowcheck import ROLES, wait_table  # noqa: E402
 
 TABLES = {"Pelkora": tables.SLOT, "roded": tables.TYPING, "dozi": tables.SWATTER, "dido": tables.ARROWS}
@@ -38,10 +39,17 @@ def start(session, program, game, env):
     app = App(session.desktop, program, game, **env)
     table = TABLES[game]
     window = app.window(table.caption)
-    wait_table(app, window, table, "as it opens")
     shell_window = session.desktop.window(app.proc.pid, table.caption)
     session.desktop.activate(shell_window["id"])
-    return app, window, settled(session.desktop, shell_window)
+    shell_window = settled(session.desktop, shell_window)
+    if game == "roded":
+        # The end line is the window's outer width, frame and all, as the shell frames it.
+        outer = shell_window["frame"][2] * TWIPS_PER_PIXEL
+        session.typing = tables.TYPING.with_rows(Picture1={"rect": (0, 0, outer, 3615)})
+        session.typing_playing = tables.TYPING_PLAYING.with_rows(Picture1={"rect": (0, 0, outer, 3615)})
+        table = session.typing
+    wait_table(app, window, table, "as it opens")
+    return app, window, shell_window
 
 
 def settled(desktop, shell_window, still=0.5):
@@ -211,9 +219,9 @@ def keys_roded(session, app, window, shell_window):
     await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
     romaji = "suta-to"
     player.key(*romaji)
-    wait_table(app, window, tables.TYPING.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
+    wait_table(app, window, session.typing.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
     player.key("BackSpace")
-    wait_table(app, window, tables.TYPING.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
+    wait_table(app, window, session.typing.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
     return len(romaji) + 1
 
 
@@ -250,7 +258,7 @@ def ibus_roded(session, app, window, shell_window):
     list under the box, and committed: the game starts."""
     desktop = session.desktop
     player = GnomePlayer(desktop)
-    match = wait_table(app, window, tables.TYPING, "focused")
+    match = wait_table(app, window, session.typing, "focused")
     await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
     tips = []
     for _ in range(len(TIP_KEYS) + 1):
@@ -278,12 +286,12 @@ def ibus_roded(session, app, window, shell_window):
     print(f"roded: candidate list at {popup}, box at {box}")
     check(box[0] - NEAR_BOX <= popup[0] <= box[0] + box[2] and box[1] <= popup[1] <= box[1] + box[3] + NEAR_BOX,
           f"the candidate list is at {popup[:2]}, the box at {box[:2]} (bottom {box[1] + box[3]})")
-    wait_table(app, window, tables.TYPING, "while the start word is composed", timeout=2)
+    wait_table(app, window, session.typing, "while the start word is composed", timeout=2)
     player.key("space")
     time.sleep(0.3)
-    wait_table(app, window, tables.TYPING, "while the start word is converted", timeout=2)
+    wait_table(app, window, session.typing, "while the start word is converted", timeout=2)
     player.key("Return")
-    wait_table(app, window, tables.TYPING_PLAYING, "after スタート was committed", timeout=5)
+    wait_table(app, window, session.typing_playing, "after スタート was committed", timeout=5)
     return len(tips) * (len(START_ROMAJI) + 3) + len(START_ROMAJI) + 2
 
 
