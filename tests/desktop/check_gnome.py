@@ -8,7 +8,10 @@ AT-SPI.
 
 Every game: its keys, its frame (no maximise where its table has no maximise
 box, the frame still sizable) and the name the top bar gives it; dido: its
-Next! box over its window; roded: romaji typed with no input method brings the tip.
+Next! box over its window; roded: keys typed into its box, and with --im ibus
+GNOME's ibus and Mozc as they ship (direct input): each key the tip names is
+pressed until the romaji compose, the candidate list stands under the box, and
+スタート starts the game.
 Run as root, the check runs itself again as an account of its own.
 """
 
@@ -214,7 +217,7 @@ def keys_dido(session, app, window, shell_window):
 
 
 def keys_roded(session, app, window, shell_window):
-    """With no input method the start word typed in romaji stays romaji and brings the tip."""
+    """With no input method the keys reach the box as they are, BackSpace too."""
     player = GnomePlayer(session.desktop)
     await_focus(app, window, ROLES[tables.TEXT], tables.TYPING.row("Text1").caption, "the window opened")
     romaji = "suta-to"
