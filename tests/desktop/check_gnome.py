@@ -104,8 +104,17 @@ def check_frame(session, app, window, game, shell_window):
             hold_frame(desktop, shell_window, what)
             continue
         # Where the table allows it, the same action maximises: the check's proof that such
-        # an action arrives.
-        wait_for(f"{game} maximised by {what}", lambda: window_now(desktop, shell_window)["maximized"], timeout=5)
+        # an action arrives. (On GNOME 48 under load a double-click was once taken as two
+        # clicks: the action is tried up to three times.)
+        for attempt in range(3):
+            try:
+                wait_for(f"{game} maximised by {what}", lambda: window_now(desktop, shell_window)["maximized"],
+                         timeout=5)
+                break
+            except CheckFailed:
+                if attempt == 2:
+                    raise
+                act()
         desktop.eval(f"""global.get_window_actors().map(a => a.meta_window)
             .filter(w => w.get_id() === {shell_window['id']}).forEach(w => w.unmaximize(3)); true""")
         wait_for(f"{game} back to its size", lambda: window_now(desktop, shell_window)["frame"] == shell_window["frame"],
