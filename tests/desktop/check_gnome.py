@@ -8,7 +8,10 @@ AT-SPI.
 
 Every game: its keys, its frame (no maximise where its table has no maximise
 box, the frame still sizable) and the name the top bar gives it; dido: its
-Next! box over its window; roded: romaji typed with no input method brings the tip.
+Next! box over its window; roded: keys typed into its box, and with --im ibus
+GNOME's ibus and Mozc as they ship (direct input): each key the tip names is
+pressed until the romaji compose, the candidate list stands under the box, and
+スタート starts the game.
 Run as root, the check runs itself again as an account of its own.
 """
 
@@ -26,6 +29,7 @@ from accessible import App, Atspi  # noqa: E402
 from check_keys import BET_KEYS, await_focus, checked_bet, press_until_focused, showing, stops_showing  # noqa: E402
 from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
 from gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder  # noqa: E402
+from twips import TWIPS_PER_PIXEL  # noqa: E402
 from windowcheck import ROLES, wait_table  # noqa: E402
 
 TABLES = {"Pelkora": tables.PELKORA, "roded": tables.RODED, "dozi": tables.DOZI, "dido": tables.DIDO}
@@ -38,10 +42,17 @@ def start(session, program, game, env):
     app = App(session.desktop, program, game, **env)
     table = TABLES[game]
     window = app.window(table.caption)
-    wait_table(app, window, table, "as it opens")
     shell_window = session.desktop.window(app.proc.pid, table.caption)
     session.desktop.activate(shell_window["id"])
-    return app, window, settled(session.desktop, shell_window)
+    shell_window = settled(session.desktop, shell_window)
+    if game == "roded":
+        # The end line is the window's outer width, frame and all, as the shell frames it.
+        outer = shell_window["frame"][2] * TWIPS_PER_PIXEL
+        session.typing = tables.RODED.with_rows(Picture1={"rect": (0, 0, outer, 3615)})
+        session.typing_playing = tables.RODED_PLAYING.with_rows(Picture1={"rect": (0, 0, outer, 3615)})
+        table = session.typing
+    wait_table(app, window, table, "as it opens")
+    return app, window, shell_window
 
 
 def settled(desktop, shell_window, still=0.5):
@@ -93,8 +104,17 @@ def check_frame(session, app, window, game, shell_window):
             hold_frame(desktop, shell_window, what)
             continue
         # Where the table allows it, the same action maximises: the check's proof that such
-        # an action arrives.
-        wait_for(f"{game} maximised by {what}", lambda: window_now(desktop, shell_window)["maximized"], timeout=5)
+        # an action arrives. (On GNOME 48 under load a double-click was once taken as two
+        # clicks: the action is tried up to three times.)
+        for attempt in range(3):
+            try:
+                wait_for(f"{game} maximised by {what}", lambda: window_now(desktop, shell_window)["maximized"],
+                         timeout=5)
+                break
+            except CheckFailed:
+                if attempt == 2:
+                    raise
+                act()
         desktop.eval(f"""global.get_window_actors().map(a => a.meta_window)
             .filter(w => w.get_id() === {shell_window['id']}).forEach(w => w.unmaximize(3)); true""")
         wait_for(f"{game} back to its size", lambda: window_now(desktop, shell_window)["frame"] == shell_window["frame"],
@@ -206,14 +226,14 @@ def keys_dido(session, app, window, shell_window):
 
 
 def keys_roded(session, app, window, shell_window):
-    """With no input method the start word typed in romaji stays romaji and brings the tip."""
+    """With no input method the keys reach the box as they are, BackSpace too."""
     player = GnomePlayer(session.desktop)
     await_focus(app, window, ROLES[tables.TEXT], tables.RODED.row("Text1").caption, "the window opened")
     romaji = "suta-to"
     player.key(*romaji)
-    wait_table(app, window, tables.RODED.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
+    wait_table(app, window, session.typing.with_rows(Text1={"text": romaji}), f"with {romaji} typed", timeout=5)
     player.key("BackSpace")
-    wait_table(app, window, tables.RODED.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
+    wait_table(app, window, session.typing.with_rows(Text1={"text": romaji[:-1]}), "after BackSpace", timeout=5)
     return len(romaji) + 1
 
 
@@ -250,7 +270,7 @@ def ibus_roded(session, app, window, shell_window):
     list under the box, and committed: the game starts."""
     desktop = session.desktop
     player = GnomePlayer(desktop)
-    match = wait_table(app, window, tables.RODED, "focused")
+    match = wait_table(app, window, session.typing, "focused")
     await_focus(app, window, ROLES[tables.TEXT], tables.RODED.row("Text1").caption, "the window opened")
     tips = []
     for _ in range(len(TIP_KEYS) + 1):
@@ -278,12 +298,12 @@ def ibus_roded(session, app, window, shell_window):
     print(f"roded: candidate list at {popup}, box at {box}")
     check(box[0] - NEAR_BOX <= popup[0] <= box[0] + box[2] and box[1] <= popup[1] <= box[1] + box[3] + NEAR_BOX,
           f"the candidate list is at {popup[:2]}, the box at {box[:2]} (bottom {box[1] + box[3]})")
-    wait_table(app, window, tables.RODED, "while the start word is composed", timeout=2)
+    wait_table(app, window, session.typing, "while the start word is composed", timeout=2)
     player.key("space")
     time.sleep(0.3)
-    wait_table(app, window, tables.RODED, "while the start word is converted", timeout=2)
+    wait_table(app, window, session.typing, "while the start word is converted", timeout=2)
     player.key("Return")
-    wait_table(app, window, tables.RODED_PLAYING, "after スタート was committed", timeout=5)
+    wait_table(app, window, session.typing_playing, "after スタート was committed", timeout=5)
     return len(tips) * (len(START_ROMAJI) + 3) + len(START_ROMAJI) + 2
 
 

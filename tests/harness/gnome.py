@@ -380,11 +380,11 @@ class GnomeDesktop:
             time.sleep(0.02)
 
     def click_at(self, x, y, count=1):
+        """count clicks at a place, one straight after the other (a double-click within its time)."""
         self.move_pointer(x, y)
         for _ in range(count):
             self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, True)))
             self._remote("NotifyPointerButton", GLib.Variant("(ib)", (BTN_LEFT, False)))
-            time.sleep(0.05)
 
 
 X11_SOCKETS = Path("/tmp/.X11-unix")
