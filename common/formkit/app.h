@@ -58,6 +58,9 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     // --help, --version and unknown options are answered before Qt sees a display.
     if (const auto status = handleCommandLine(programName, argc, argv))
         return *status;
+    // On GNOME's Wayland session the windows go to XWayland unless the player chose
+    // (before the checks below, which try the platform Qt will use).
+    choosePlatform(argc, argv);
     // A stack, scale settings or a platform Qt cannot start with: said before Qt sees them.
     if (const auto status = checkBeforeQt(programName, argc, argv))
         return *status;
@@ -69,8 +72,6 @@ int run(int argc, char** argv, const QString& programName, const std::function<v
     endWhenNoThreadCanBeMade(programName);
     // A screen reader started after the game finds it.
     stayInReachOfLaterReaders();
-    // On GNOME's Wayland session the windows go to XWayland unless the player chose.
-    choosePlatform(argc, argv);
     std::optional<QApplication> app;
     {
         // No display to reach: one line that names it, and status 1.
