@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "lazyicon.h"
+#include "quietend.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -230,6 +231,9 @@ void Form::setVisible(bool visible)
         setAttribute(Qt::WA_KeyboardFocusChange);
         return;
     }
+    // On Wayland the compositor first answers the last frame: see awaitFrameDone.
+    if (!visible && isVisible())
+        awaitFrameDone(*this);
     QMainWindow::setVisible(visible);
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <sys/syscall.h>
 
 namespace formkit {
@@ -46,11 +48,42 @@ bool waylandThreadsAtRest()
     return true;
 }
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Takes the window's next update request, and notes that it came.
+class UpdateTaker : public QObject {
+public:
+    bool came = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QObject::eventFilter(watched, event);
+        came = true;
+        return true;
+    }
+};
+
 }  // namespace
+
+void awaitFrameDone(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    if (!onWayland() || !handle || !handle->isVisible())
+        return;
+    UpdateTaker taker;
+    handle->installEventFilter(&taker);
+    // Qt delivers it at once where no frame is waiting for its answer, else once the answer is in.
+    handle->requestUpdate();
+    QElapsedTimer waited;
+    waited.start();
+    while (!taker.came && waited.elapsed() < kFrameDoneLimitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    handle->removeEventFilter(&taker);
+}
 
 QuietEnd::~QuietEnd()
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!onWayland())
         return;
     QElapsedTimer waited;
     waited.start();

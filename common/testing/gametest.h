@@ -38,6 +38,10 @@ struct GameFixture {
     TestRuntime rt;
     Window w{rt.runtime()};
     GameFixture() { showWindow(w); }
+    // Hidden while it is whole: on Wayland its last frame is answered first (formkit::awaitFrameDone).
+    ~GameFixture() { w.hide(); }
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
 };
 
 /// A control as its window table names it, found in any window of its type. A table
