@@ -282,7 +282,10 @@ bool Form::event(QEvent* event)
 
 void Form::checkFrame()
 {
-    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+    // A window manager may frame the window at a passing size before it gives it its
+    // own (mutter under load was seen to): the frame counts once the client has its width.
+    const bool ownWidth = geometry().width() + 2 >= clientPixels_.width();
+    if (!frameKnown_ && isVisible() && ownWidth && frameGeometry().size() != geometry().size()) {
         frameKnown_ = true;
         frameShown();
     }
