@@ -46,19 +46,19 @@ RSS_TARGET = 1.05
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def pick_cpus(spec):
+def pick_cpus(wanted):
     """(the programs' processors, the X server's, the watcher's)."""
     allowed = sorted(os.sched_getaffinity(0))
-    if re.fullmatch(r"\d+", spec) and int(spec) in (1, 2):
-        count = int(spec)
+    if re.fullmatch(r"\d+", wanted) and int(wanted) in (1, 2):
+        count = int(wanted)
         if len(allowed) < count + 2:
             raise CheckFailed(f"{count} processors for the programs need {count + 2} to use, this process has "
                               f"{len(allowed)}")
         return set(allowed[-count:]), allowed[-count - 1], allowed[-count - 2]
-    programs = {int(c) for c in spec.split(",")}
+    programs = {int(c) for c in wanted.split(",")}
     others = [c for c in allowed if c not in programs]
     if not programs <= set(allowed) or len(others) < 2:
-        raise CheckFailed(f"--cpus {spec}: not among the processors this process may use, or none left over")
+        raise CheckFailed(f"--cpus {wanted}: not among the processors this process may use, or none left over")
     return programs, others[-1], others[-2]
 
 

@@ -82,9 +82,9 @@ private slots:
     {
         TestRuntime rt;
         Sample w(rt.runtime());
-        const LabelSpec spec{
+        const LabelSpec hidden{
             .caption = "蝿", .rect = {0, 0, 1800, 1800}, .font = FontSpec{27.75, true}, .autoSize = true, .visible = false};
-        Label read(w, spec), shown(w, spec), left(w, spec);
+        Label read(w, hidden), shown(w, hidden), left(w, hidden);
         const QFontMetricsF metrics(gothic(27.75, true));
         const QSize fitted(int(std::ceil(metrics.horizontalAdvance("蝿"))), int(std::ceil(metrics.height())));
         w.show();

@@ -50,14 +50,14 @@ class RuleFormatter(string.Formatter):
             raise ValueError(f"{field_name!r} is not a sum or product of the rules' names")
         return eval(field_name, {"__builtins__": {}}, kwargs), field_name
 
-    def format_field(self, value, spec):
-        if spec == "seconds_word":
-            spec, value = ("word", value // 1000) if value % 1000 == 0 else ("s", value)
-        if spec == "s":
+    def format_field(self, value, kind):
+        if kind == "seconds_word":
+            kind, value = ("word", value // 1000) if value % 1000 == 0 else ("s", value)
+        if kind == "s":
             return f"{value / 1000:g}"
-        if spec == "word":
+        if kind == "word":
             return WORDS[value] if 0 <= value < len(WORDS) else str(value)
-        return super().format_field(value, spec)
+        return super().format_field(value, kind)
 
 
 def games(source):
