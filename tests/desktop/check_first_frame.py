@@ -9,7 +9,9 @@ server and must equal REFERENCES/<Qt version>/GAME.png exactly. Start-up work
 that moves, reorders or defers anything must leave that frame as it was.
 --write makes the picture instead (from a build known to draw right). The
 pictures hold for one Qt version (its drawing of text and of the style changes
-between versions): with none for this Qt, the check says so and is skipped.
+between versions), chosen by the Qt the program loads when the check runs: with
+none for this Qt, the check says so and is skipped. first-frames/debian13.sh
+makes those of Debian 13's Qt from a given commit.
 --actual keeps what was seen when it differs.
 """
 
