@@ -40,7 +40,9 @@ mounted=()
 work=""
 cleanup() {
   local status=$? i pid
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+  # This namespace's /proc shows this run's processes only: none may outlive it.
+  for pid in /proc/[0-9]*; do
+    pid="${pid#/proc/}"
     [[ $pid -eq $$ ]] || kill -KILL "$pid" 2>/dev/null || true
   done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
