@@ -18,6 +18,11 @@
 #include <functional>
 #include <map>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace formkit {
 
 namespace {
@@ -44,6 +49,24 @@ QImage readPixels(const QString& file, const QSize& size)
         resource.size() != qint64(size.width()) * size.height() * 4)
         return {};
     return QImage(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32);
+}
+
+// Hands back to the system the whole pages of data this process only reads
+// again rarely, if ever: pages read from the program file are dropped (the next
+// read finds them in the file again), others go where the system keeps what is
+// paged out. Nothing in the data changes.
+void giveBackPages(const uchar* data, qsizetype size)
+{
+#if defined(__linux__) && defined(MADV_PAGEOUT)
+    static const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (data && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);  // a hint: refused on older kernels
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 bool isPixels(const QString& file) { return file.endsWith(QLatin1String(".argb")); }
@@ -77,7 +100,11 @@ public:
         QPixmap pm;
         if (isPixels(file->second)) {
             // Made afresh each time: kept, the largest size would stay in memory for good.
-            pm = QPixmap::fromImage(readPixels(file->second, file->first));
+            const QImage pixels = readPixels(file->second, file->first);
+            pm = QPixmap::fromImage(pixels);
+            // The pixmap holds its own copy: the program's pages of these pixels
+            // (a quarter of a megabyte at 256 px) go back until they are next read.
+            giveBackPages(pixels.constBits(), pixels.sizeInBytes());
         } else {
             QPixmap& read = read_[file->second];
             if (read.isNull())
