@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -251,11 +252,33 @@ QString cacheNameHex(T value)
 }
 }  // namespace
 
-bool cacheImageFile(const QString& file, const char* format)
+QImage readSizedPixels(const QString& file)
 {
-    QImageReader reader(file, format);
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QResource resource(file);
+    quint32 dimensions[2] = {};
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < qint64(sizeof dimensions))
+        return {};
+    std::memcpy(dimensions, resource.data(), sizeof dimensions);
+    const qint64 row = qint64(dimensions[0]) * 4;
+    if (dimensions[0] == 0 || dimensions[1] == 0 || dimensions[0] > 4096 || dimensions[1] > 4096 ||
+        resource.size() != qint64(sizeof dimensions) + row * dimensions[1])
+        return {};
+    QImage image(static_cast<int>(dimensions[0]), static_cast<int>(dimensions[1]), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), resource.data() + sizeof dimensions + y * row, size_t(row));
+    return image;
+}
+
+bool cacheImageFile(const QString& file, const char* format, const QString& pixels)
+{
+    // Decoding a PNG brings in libpng, zlib and libm's tables: 0.3 MiB resident.
+    QImage image = pixels.isEmpty() ? QImage() : readSizedPixels(pixels);
+    if (image.isNull()) {
+        QImageReader reader(file, format);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
     if (image.isNull())
         return false;
     // The name QPixmap::load keeps a pixmap read from a file by: the file's path,
