@@ -4,20 +4,30 @@
 // row, nothing else. The programs carry their window icon in this form, so that
 // setting it decodes nothing (formkit::lazyFileIcon).
 //   icon_pixels INPUT.png SIZE OUTPUT.argb
+// With --sized, an image of any size, Qt's own resources included (a path that
+// starts with ":/"), goes out after its width and height (two 32-bit numbers,
+// the machine's byte order); an image Qt does not have gives an empty file.
+//   icon_pixels --sized INPUT OUTPUT.argb
 
-#include <QSaveFile>
 #include <QImage>
+#include <QSaveFile>
+#include <QWidget>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    const bool sized = argc == 4 && QByteArrayView(argv[1]) == "--sized";
     if (argc != 4) {
-        std::fputs("usage: icon_pixels INPUT.png SIZE OUTPUT.argb\n", stderr);
+        std::fputs("usage: icon_pixels INPUT.png SIZE OUTPUT.argb | icon_pixels --sized INPUT OUTPUT.argb\n", stderr);
         return 2;
     }
-    const QImage image = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_ARGB32);
+    // Qt Widgets' own images are its resources, there once the library is loaded.
+    if (sized && !QWidget::staticMetaObject.className())
+        return 1;
+    const QImage image =
+        QImage(QString::fromLocal8Bit(argv[sized ? 2 : 1])).convertToFormat(QImage::Format_ARGB32);
     const int size = QByteArray(argv[2]).toInt();
-    if (image.isNull() || image.width() != size || image.height() != size) {
+    if (!sized && (image.isNull() || image.width() != size || image.height() != size)) {
         std::fprintf(stderr, "icon_pixels: %s is not a %d x %d image\n", argv[1], size, size);
         return 1;
     }
@@ -25,6 +35,13 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "icon_pixels: cannot write %s\n", argv[3]);
         return 1;
+    }
+    if (sized) {
+        const quint32 dimensions[2] = {quint32(image.width()), quint32(image.height())};
+        if (!image.isNull() && out.write(reinterpret_cast<const char*>(dimensions), sizeof dimensions) != sizeof dimensions) {
+            std::fprintf(stderr, "icon_pixels: cannot write %s\n", argv[3]);
+            return 1;
+        }
     }
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const char*>(image.constScanLine(y));

@@ -155,10 +155,11 @@ namespace {
 // plugin installed (gif, ico, jpeg with libjpeg) to ask each whether it reads
 // the file, before it reads the PNG itself. Read here as the PNG it is, it is
 // put in Qt's pixmap cache under the name a pixmap read from that file is kept
-// by, where the style finds it when the frame is drawn.
+// by, where the style finds it when the frame is drawn. The program carries the
+// image's pixels as the build read them, so nothing is decoded.
 void readGroupBoxImageAsPng()
 {
-    static const bool read = [] { return cacheImageFile(kGroupBoxImage, "png"); }();
+    static const bool read = [] { return cacheImageFile(kGroupBoxImage, "png", kGroupBoxPixels); }();
     Q_UNUSED(read);
 }
 }  // namespace

@@ -15,8 +15,14 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace formkit {
 
@@ -44,6 +50,24 @@ QImage readPixels(const QString& file, const QSize& size)
         resource.size() != qint64(size.width()) * size.height() * 4)
         return {};
     return QImage(resource.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32);
+}
+
+// Hands back to the system the whole pages of data this process only reads
+// again rarely, if ever: pages read from the program file are dropped (the next
+// read finds them in the file again), others go where the system keeps what is
+// paged out. Nothing in the data changes.
+void giveBackPages(const uchar* data, qsizetype size)
+{
+#if defined(__linux__) && defined(MADV_PAGEOUT)
+    static const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (data && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);  // a hint: refused on older kernels
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 bool isPixels(const QString& file) { return file.endsWith(QLatin1String(".argb")); }
@@ -77,7 +101,11 @@ public:
         QPixmap pm;
         if (isPixels(file->second)) {
             // Made afresh each time: kept, the largest size would stay in memory for good.
-            pm = QPixmap::fromImage(readPixels(file->second, file->first));
+            const QImage pixels = readPixels(file->second, file->first);
+            pm = QPixmap::fromImage(pixels);
+            // The pixmap holds its own copy: the program's pages of these pixels
+            // (a quarter of a megabyte at 256 px) go back until they are next read.
+            giveBackPages(pixels.constBits(), pixels.sizeInBytes());
         } else {
             QPixmap& read = read_[file->second];
             if (read.isNull())
@@ -224,11 +252,33 @@ QString cacheNameHex(T value)
 }
 }  // namespace
 
-bool cacheImageFile(const QString& file, const char* format)
+QImage readSizedPixels(const QString& file)
 {
-    QImageReader reader(file, format);
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QResource resource(file);
+    quint32 dimensions[2] = {};
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < qint64(sizeof dimensions))
+        return {};
+    std::memcpy(dimensions, resource.data(), sizeof dimensions);
+    const qint64 row = qint64(dimensions[0]) * 4;
+    if (dimensions[0] == 0 || dimensions[1] == 0 || dimensions[0] > 4096 || dimensions[1] > 4096 ||
+        resource.size() != qint64(sizeof dimensions) + row * dimensions[1])
+        return {};
+    QImage image(static_cast<int>(dimensions[0]), static_cast<int>(dimensions[1]), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), resource.data() + sizeof dimensions + y * row, size_t(row));
+    return image;
+}
+
+bool cacheImageFile(const QString& file, const char* format, const QString& pixels)
+{
+    // Decoding a PNG brings in libpng, zlib and libm's tables: 0.3 MiB resident.
+    QImage image = pixels.isEmpty() ? QImage() : readSizedPixels(pixels);
+    if (image.isNull()) {
+        QImageReader reader(file, format);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
     if (image.isNull())
         return false;
     // The name QPixmap::load keeps a pixmap read from a file by: the file's path,

@@ -4,6 +4,7 @@
 // of about its size is first asked for.
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -22,11 +23,22 @@ QIcon lazyFileIcon(const QList<std::pair<QSize, QString>>& files);
 /// The image Qt's Fusion style draws a group box's frame from.
 inline const QString kGroupBoxImage = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
 
+/// The group-box image's pixels as the build read them from Qt
+/// (packaging/CMakeLists.txt, icon_pixels --sized), where the program carries them.
+inline const QString kGroupBoxPixels = QStringLiteral(":/formkit/fusion_groupbox.argb");
+
+/// The image of a resource written by icon_pixels --sized: its width and
+/// height, then its pixels (ARGB32). Null where it holds none, or not as many
+/// as it says.
+QImage readSizedPixels(const QString& file);
+
 /// Reads an image file as the given format and puts it in Qt's pixmap cache
 /// where QPixmap(file) finds it, as if QPixmap had read the file itself, which
 /// it does by detecting the format: loading every image-format plugin first.
-/// False, and nothing cached, where the file cannot be read as that format.
-bool cacheImageFile(const QString& file, const char* format);
+/// Given a resource of the image's pixels (icon_pixels --sized) that holds
+/// some, those are taken instead and nothing is decoded. False, and nothing
+/// cached, where the file cannot be read as that format.
+bool cacheImageFile(const QString& file, const char* format, const QString& pixels = {});
 
 /// Has the application's style make its toolbar-extension icons (the overflow
 /// button of a menu bar) only when one is first drawn. The style reads them

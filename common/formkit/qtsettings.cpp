@@ -110,7 +110,12 @@ QStringList availablePlatforms(int argc, char** argv, const QProcessEnvironment&
     folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
     QStringList names;
     for (const QString& folder : folders) {
-        for (QString file : QDir(folder).entryList({QStringLiteral("libq*.so")}, QDir::Files)) {
+        // Matched by hand: a wildcard filter would compile a regular expression,
+        // which loads half a megabyte of PCRE2 that nothing else in the game uses.
+        for (QString file : QDir(folder).entryList(QDir::Files)) {
+            if (!file.startsWith(QLatin1String("libq"), Qt::CaseInsensitive) ||
+                !file.endsWith(QLatin1String(".so"), Qt::CaseInsensitive))
+                continue;
             // libqxcb.so is "xcb"; the generic Wayland plugin answers to "wayland".
             QString name = file.mid(4, file.size() - 7);
             if (name == QLatin1String("wayland-generic"))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Start-up shared by the programs: Qt's own texts in the system's language.
 #include "formkit/platform.h"
+#include "formkit/qtsettings.h"
 #include "formkit/startup.h"
 #include "testing/gametest.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <memory>
 
@@ -164,6 +166,29 @@ private slots:
         const QString said = unreachableDisplay(startPlatforms(argc, argv.data(), env), argc, argv.data(), env);
         QVERIFY2(said.startsWith(QLatin1String("neither the X display")) && said.contains(QLatin1String("Wayland display")),
                  qPrintable(said));
+    }
+
+    // The platforms are read from the plugin files' names: libq<name>.so, in any
+    // case, files only; Qt's generic Wayland plugin answers to "wayland".
+    void platformsAreTheirPluginFiles()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char* name : {"libqxcb.so", "libqwayland-generic.so", "libQOffscreen.SO", "libqxcb.so.debug",
+                                 "libqt.txt", "notlibqfoo.so", "libxcb.so"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("libqfolder.so")));
+        QByteArray game("game"), option("-platformpluginpath"), path = folder.path().toLocal8Bit();
+        std::vector<char*> argv{game.data(), option.data(), path.data(), nullptr};
+        // The given folder comes first, then Qt's own (the environment names none).
+        QStringList expected{"Offscreen", "wayland", "xcb"};
+        for (const QString& name : availablePlatforms(1, argv.data(), QProcessEnvironment())) {
+            if (!expected.contains(name))
+                expected << name;
+        }
+        QCOMPARE(availablePlatforms(3, argv.data(), QProcessEnvironment()), expected);
     }
 
     // On a Japanese desktop the start-up alone gives Qt's own texts in Japanese

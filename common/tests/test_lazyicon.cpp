@@ -68,6 +68,9 @@ private slots:
         // What the style draws is its own: the frame's image as Qt reads it, the
         // overflow icon as Fusion makes it, once asked for.
         QCOMPARE(QPixmap(kGroupBoxImage).toImage(), QPixmap::fromImage(QImageReader(kGroupBoxImage).read()).toImage());
+        // ... read from the pixels the program carries (as the games do), with nothing decoded.
+        QCOMPARE(readSizedPixels(kGroupBoxPixels), QImageReader(kGroupBoxImage).read().convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(readSizedPixels(kGroupBoxImage).isNull());
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
         for (auto icon : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
             QCOMPARE(QApplication::style()->standardIcon(icon).pixmap(16).toImage(),
