@@ -8,7 +8,6 @@
 
 #include <QLineEdit>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 using namespace formkit;
@@ -18,7 +17,7 @@ using arrows::Phase;
 
 namespace {
 
-enum Kind { TypeLevel, Commit, Compose, Key, HeldKey, Answer, ClickNear, Restart };
+enum Kind { TypeLevel, Answer };
 
 const QString kArrows = QStringLiteral("\u2191\u2193\u2192\u2190");  // up, down, right, left
 const Qt::Key kArrowKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left};
@@ -76,21 +75,21 @@ Action generate(std::mt19937_64& random)
         return {Draw};
     const int roll = pick(60);
     if (roll < 3)
-        return {TypeLevel, 0, 0, levelText(random)};
+        return {TypeLevel, 0, 0, 0, levelText(random)};
     if (roll < 5)
-        return {Commit, 0, 0, levelText(random)};
+        return {Commit, 0, 0, 0, levelText(random)};
     if (roll < 6)
-        return {Compose, pick(2), 0, levelText(random)};
+        return {Compose, pick(2), 0, 0, levelText(random)};
     if (roll < 16)
-        return {Key, pick.index(kKeys)};
+        return pressOne(pick, kKeys);
     if (roll < 18)
-        return {HeldKey, pick.index(kKeys), 2 + pick(30)};
+        return holdOne(pick, kKeys, 30);
     if (roll < 26)
         return {Answer, pick(4), pick(3)};
     if (roll < 28)
         return {ClickPoint, pick(700) - 20, pick(380) - 20};
     if (roll < 29)
-        return {ClickNear, pick(9), pick(81) - 40};
+        return clickNearOne(pick, 9, 2);
     if (roll < 30)
         return {Resize, 1 + pick(1200), 1 + pick(800)};
     if (pick(150) == 0)
@@ -104,29 +103,25 @@ QString name(const Action& a)
                                           "the sequence and one arrow more"};
     switch (a.kind) {
     case TypeLevel: return QStringLiteral("type \"%1\" key by key").arg(a.text.left(12));
-    case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(12)).arg(a.text.size());
-    case Compose:
-        return QStringLiteral("compose \"%1\", then %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
-    case Key:
-        return QStringLiteral("key %1 modifiers %2")
-            .arg(int(kKeys[a.a].key), 0, 16)
-            .arg(int(kKeys[a.a].modifiers), 0, 16);
-    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
     case Answer: return QStringLiteral("type %1%2").arg(answers[a.a]).arg(a.b ? " and press space" : "");
-    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
-    case Restart: return QStringLiteral("close the program and start it again");
-    default: return windowActionName(a);
     }
+    return {};
 }
 
-struct Game : GameFixture<ArrowWindow> {
-    OpenComposition composition;
+struct Game : PlayedGame<ArrowWindow> {
     QString boxBeforeKey;
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
+    Game()
+    {
+        player.nearControls = {&w.Text1,    &w.lvlabel,  &w.Label1, &w.title, &w.lv,
+                               &w.nyuryoku, &w.yajirusi, &w.Text1,  &w.title};
+        player.beforeKey = [this] { noteBox(); };
+    }
+
+    void press(Qt::Key key)
     {
         noteBox();
-        pressKey(w, key, modifiers, autoRepeat);
+        pressKey(w, key);
     }
     // The level box as a key finds it on the title screen: the S reads it.
     void noteBox()
@@ -152,11 +147,7 @@ struct Game : GameFixture<ArrowWindow> {
 
     void act(const Action& a)
     {
-        Control* controls[] = {&w.Text1,    &w.lvlabel,  &w.Label1, &w.title, &w.lv,
-                               &w.nyuryoku, &w.yajirusi, &w.Text1,  &w.title};
-        QWidget* focused = w.focusWidget() ? w.focusWidget() : &w;
-        if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
-            composition.end(focused);
+        QWidget* focused = player.focused();
         switch (a.kind) {
         case TypeLevel:
             press(Qt::Key_End);
@@ -169,16 +160,7 @@ struct Game : GameFixture<ArrowWindow> {
                     QTest::keyClick(focused, char(c.unicode()));
                 }
             break;
-        case Commit: commitText(focused, a.text); break;
-        case Compose: composition.compose(focused, a.text, a.a != 0); break;
-        case Key: press(kKeys[a.a].key, kKeys[a.a].modifiers); break;
-        case HeldKey:
-            for (int n = 0; n < a.b; ++n)
-                press(kKeys[a.a].key, kKeys[a.a].modifiers, n > 0);
-            break;
         case Answer: answer(a.a, a.b != 0); break;
-        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 2)); break;
-        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -227,7 +209,7 @@ public:
         };
     }
 
-    std::optional<QString> check()
+    std::optional<QString> check(const Action&)
     {
         ArrowWindow& w = g.w;
         if (!duringMessage.isEmpty())
@@ -351,24 +333,6 @@ private:
     qsizetype seenMessages = 0;
 };
 
-std::optional<Failure> replay(const std::vector<Action>& actions)
-{
-    auto g = std::make_unique<Game>();
-    auto checker = std::make_unique<Checker>(*g);
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i].kind == Restart) {
-            checker.reset();
-            g = std::make_unique<Game>();
-            checker = std::make_unique<Checker>(*g);
-        } else {
-            g->act(actions[i]);
-        }
-        if (auto broken = checker->check())
-            return Failure{i, *broken};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-FORMKIT_RANDOM_PLAY_MAIN(ArrowsRandomPlayTest, generate, replay, name)
+FORMKIT_RANDOM_PLAY_MAIN(ArrowsRandomPlayTest, Game, Checker, generate, name)

@@ -11,13 +11,7 @@ using namespace formkit::testing;
 using arrows::ArrowWindow;
 
 namespace {
-struct Game : GameFixture<ArrowWindow> {
-    QStringList said() { return rt.services.takeAnnouncements(); }
-    QStringList after(int ms)
-    {
-        rt.clock.advance(ms);
-        return said();
-    }
+struct Game : SpeechFixture<ArrowWindow> {
     // Starts at level 0 (four arrows), which the draws make ↑ ↓ → ←.
     void startWithFourArrows()
     {

@@ -12,34 +12,17 @@ using namespace formkit::testing;
 using namespace arrows;
 
 namespace {
-// How far what is said may fall behind the game it tells.
-constexpr std::int64_t kMostBehindMs = 1000;
-
 const QHash<QString, Qt::Key> kArrowKeys{{QStringLiteral("↑"), Qt::Key_Up},
                                          {QStringLiteral("↓"), Qt::Key_Down},
                                          {QStringLiteral("→"), Qt::Key_Right},
                                          {QStringLiteral("←"), Qt::Key_Left}};
 
-struct Game : GameFixture<ArrowWindow> {
-    std::vector<std::int64_t> keys;
-    void press(Qt::Key key)
-    {
-        keys.push_back(rt.clock.now());
-        pressKey(w, key);
-    }
-};
+using Game = VoiceFixture<ArrowWindow>;
 }  // namespace
 
-class ArrowVoiceTest : public QObject {
+class ArrowVoiceTest : public VoiceTest {
     Q_OBJECT
-    Voice voice_;
 private slots:
-    void initTestCase()
-    {
-        if (const QString missing = Voice::missing(); !missing.isEmpty())
-            QFAIL(qPrintable(missing + " missing: scripts/setup.sh --for-tests installs it"));
-    }
-
     // The voice names a kanji as an unknown letter: the check tells it.
     void theVoiceReadsKanaAndNoKanji()
     {
@@ -79,7 +62,7 @@ private slots:
         Game g;
         g.press(Qt::Key_End);
         g.press(Qt::Key_Backspace);
-        g.keys.push_back(g.rt.clock.now());
+        g.keyNow();
         QTest::keyClicks(g.w.focusWidget(), level);
         g.press(Qt::Key_S);
         for (int turn = 0; turn < 3; ++turn) {
@@ -94,12 +77,8 @@ private slots:
             g.press(Qt::Key_Space);
         }
         g.rt.clock.advance(5000);
-        const auto& said = g.rt.services.saidLog;
         QCOMPARE(g.rt.services.messages, (QStringList{"Next!", "Next!", "Next!"}));
-        QCOMPARE(unreadable(voice_, textsOf(said)), QStringList());
-        const HeardFigures figures = figuresOf(hear(said, g.keys, voice_));
-        qInfo("%s", qPrintable(figures.describe(g.rt.clock.now())));
-        QVERIFY2(figures.mostBehind <= kMostBehindMs, qPrintable(figures.describe(g.rt.clock.now())));
+        g.checkHeardInTime(voice_);
     }
 };
 

@@ -44,6 +44,19 @@ struct GameFixture {
     GameFixture& operator=(const GameFixture&) = delete;
 };
 
+/// A game's window as a screen reader's listener follows it: what it said since the last look.
+template <class Window>
+struct SpeechFixture : GameFixture<Window> {
+    /// The texts announced since the last call, in order.
+    QStringList said() { return this->rt.services.takeAnnouncements(); }
+    /// The texts announced while ms pass, with those not yet taken before.
+    QStringList after(int ms)
+    {
+        this->rt.clock.advance(ms);
+        return said();
+    }
+};
+
 /// A control as its window table names it, found in any window of its type. A table
 /// of them lists each control once: its name and where it is.
 template <class Window>

@@ -13,11 +13,12 @@
 
 namespace formkit::testing {
 
-/// One player action; what the fields mean is the game's business.
+/// One player action; what the fields mean is the business of its kind.
 struct Action {
     int kind = 0;
     int a = 0;
     int b = 0;
+    int c = 0;
     QString text;
 };
 

@@ -149,4 +149,25 @@ QString HeardFigures::describe(std::int64_t gameMs) const
         .arg(mostBehindText);
 }
 
+void checkHeardInTime(Voice& voice, const std::vector<TestServices::Said>& said, const std::vector<std::int64_t>& keys,
+                      std::int64_t gameMs, const QString& about)
+{
+    QCOMPARE(unreadable(voice, textsOf(said)), QStringList());
+    const std::vector<Heard> heard = hear(said, keys, voice);
+    if (qEnvironmentVariableIsSet("VOICE_DEBUG"))
+        for (const Heard& h : heard)
+            qInfo("%lld %lld %d %s", qlonglong(h.happened), qlonglong(h.start), h.lengthMs, qPrintable(h.text));
+    const HeardFigures figures = figuresOf(heard);
+    const QString told =
+        about.isEmpty() ? figures.describe(gameMs) : about + QStringLiteral(": ") + figures.describe(gameMs);
+    qInfo("%s", qPrintable(told));
+    QVERIFY2(figures.mostBehind <= kMostBehindMs, qPrintable(told));
+}
+
+void VoiceTest::initTestCase()
+{
+    if (const QString missing = Voice::missing(); !missing.isEmpty())
+        QFAIL(qPrintable(missing + " missing: scripts/setup.sh --for-tests installs it"));
+}
+
 }  // namespace formkit::testing

@@ -4,6 +4,7 @@
 // (its phonemes, how long it takes to say), and what a listener hears of a
 // game's phrases when a speech server queues them as Orca's does.
 
+#include "gametest.h"
 #include "testservices.h"
 
 #include <QHash>
@@ -63,5 +64,43 @@ struct HeardFigures {
     QString describe(std::int64_t gameMs) const;
 };
 HeardFigures figuresOf(const std::vector<Heard>& heard);
+
+/// How far what is said may fall behind the game it tells.
+constexpr std::int64_t kMostBehindMs = 1000;
+
+/// What a listener hears of a play that has ended: every phrase said is read whole and
+/// none falls more than kMostBehindMs behind its game. The figures go to the log, after
+/// `about` (and with it into a failure); VOICE_DEBUG=1 lists each phrase: when it
+/// happened, when it was begun, how long it takes.
+void checkHeardInTime(Voice& voice, const std::vector<TestServices::Said>& said, const std::vector<std::int64_t>& keys,
+                      std::int64_t gameMs, const QString& about = {});
+
+/// A game's window played for a listener: the keys that reach the screen reader (each
+/// silences the voice) are noted with their time.
+template <class Window>
+struct VoiceFixture : GameFixture<Window> {
+    std::vector<std::int64_t> keys;
+    /// A key now, sent by the test itself.
+    void keyNow() { keys.push_back(this->rt.clock.now()); }
+    void press(Qt::Key key)
+    {
+        keyNow();
+        pressKey(this->w, key);
+    }
+    /// checkHeardInTime of everything said so far.
+    void checkHeardInTime(Voice& voice, const QString& about = {})
+    {
+        testing::checkHeardInTime(voice, this->rt.services.saidLog, keys, this->rt.clock.now(), about);
+    }
+};
+
+/// The test of a game in the voice: fails at once where the machine has no voice.
+class VoiceTest : public QObject {
+    Q_OBJECT
+protected:
+    Voice voice_;
+private slots:
+    void initTestCase();
+};
 
 }  // namespace formkit::testing

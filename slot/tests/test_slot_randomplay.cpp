@@ -13,7 +13,7 @@ using slot::SlotWindow;
 
 namespace {
 
-enum Kind { ClickControl, ClickNext, Key, OpenPaytable, ClosePaytable, Commit };
+enum Kind { ClickControl, ClickNext, OpenPaytable, ClosePaytable };
 
 const Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right,
                          Qt::Key_Up,    Qt::Key_Down,   Qt::Key_S,   Qt::Key_1,    Qt::Key_Escape};
@@ -39,7 +39,7 @@ Action generate(std::mt19937_64& random)
     case 7:
     case 8: return {ClickControl, pick(9)};
     case 9:
-    case 10: return {Key, pick.index(kKeys), pick(4) == 0};
+    case 10: return {Key, pick.from(kKeys), 0, pick(4) == 0};
     case 11:
     case 12:
     case 13:
@@ -47,7 +47,7 @@ Action generate(std::mt19937_64& random)
     case 15: return {OpenPaytable};
     case 16: return {ClosePaytable};
     case 17: return {Resize, 100 + pick(500), 80 + pick(500)};
-    default: return {Commit, 0, 0, pick(2) ? QStringLiteral("スタート") : QString(500, u'x')};
+    default: return {Commit, 0, 0, 0, pick(2) ? QStringLiteral("スタート") : QString(500, u'x')};
     }
 }
 
@@ -56,12 +56,10 @@ QString name(const Action& a)
     switch (a.kind) {
     case ClickControl: return QStringLiteral("click control %1").arg(a.a);
     case ClickNext: return QStringLiteral("click the shown stop button, or start");
-    case Key: return QStringLiteral("key %1%2").arg(int(kKeys[a.a]), 0, 16).arg(a.b ? " (repeat)" : "");
     case OpenPaytable: return QStringLiteral("open the paytable");
     case ClosePaytable: return QStringLiteral("close the paytable");
-    case Commit: return QStringLiteral("commit %1 characters").arg(a.text.size());
-    default: return windowActionName(a);
     }
+    return {};
 }
 
 // The rules, written out independently of the game's own evaluation.
@@ -74,11 +72,41 @@ int expectedPayout(int d1, int d2, int d3, int bet)
     return 0;
 }
 
+struct Game : PlayedGame<SlotWindow> {
+    void act(const Action& a)
+    {
+        Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4, &w.Option1,
+                               &w.Option2,  &w.Option3,  &w.Option4,  &w.Option5};
+        switch (a.kind) {
+        case ClickControl: click(*controls[a.a]); break;
+        case ClickNext: {
+            // What a player mostly does: click the button that plays on.
+            Control* next = &w.Command4;
+            for (Control* stop : {&w.Command1, &w.Command2, &w.Command3})
+                if (stop->visible())
+                    next = stop;
+            click(*next);
+            break;
+        }
+        case OpenPaytable:
+            w.mnu.action()->trigger();
+            if (w.paytable())
+                awaitExposed(*w.paytable());
+            break;
+        case ClosePaytable:
+            if (w.paytable())
+                w.paytable()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            break;
+        }
+    }
+};
+
 class Checker {
 public:
-    explicit Checker(SlotWindow& window) : w(window) {}
+    explicit Checker(Game& game) : w(game.w) {}
 
-    std::optional<QString> check()
+    std::optional<QString> check(const Action&)
     {
         const OptionButton* options[] = {&w.Option1, &w.Option2, &w.Option3, &w.Option4, &w.Option5};
         int selected = 0, bet = 0, shown = 0;
@@ -159,49 +187,6 @@ private:
     int spinBet = 0;
 };
 
-std::optional<Failure> replay(const std::vector<Action>& actions)
-{
-    GameFixture<SlotWindow> game;
-    SlotWindow& w = game.w;
-    Checker checker(w);
-    Control* controls[] = {&w.Command1, &w.Command2, &w.Command3, &w.Command4, &w.Option1,
-                           &w.Option2,  &w.Option3,  &w.Option4,  &w.Option5};
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        const Action& a = actions[i];
-        switch (a.kind) {
-        case ClickControl: click(*controls[a.a]); break;
-        case ClickNext: {
-            // What a player mostly does: click the button that plays on.
-            Control* next = &w.Command4;
-            for (Control* stop : {&w.Command1, &w.Command2, &w.Command3})
-                if (stop->visible())
-                    next = stop;
-            click(*next);
-            break;
-        }
-        case Key: pressKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
-        case OpenPaytable:
-            w.mnu.action()->trigger();
-            if (w.paytable())
-                awaitExposed(*w.paytable());
-            break;
-        case ClosePaytable:
-            if (w.paytable())
-                w.paytable()->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            break;
-        case Commit:
-            if (QWidget* f = w.focusWidget())
-                commitText(f, a.text);
-            break;
-        default: actOnWindow(w, game.rt.clock, a);
-        }
-        if (auto broken = checker.check())
-            return Failure{i, *broken};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-FORMKIT_RANDOM_PLAY_MAIN(SlotRandomPlayTest, generate, replay, name)
+FORMKIT_RANDOM_PLAY_MAIN(SlotRandomPlayTest, Game, Checker, generate, name)

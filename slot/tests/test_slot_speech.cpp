@@ -14,15 +14,7 @@ using slot::SlotWindow;
 namespace {
 constexpr int kTick = 65;
 
-struct Game : GameFixture<SlotWindow> {
-    QStringList said() { return rt.services.takeAnnouncements(); }
-    // What is said by the time the voice is free again (a click, unlike a key, does
-    // not silence the reader: a phrase waits for the one before to be said).
-    QStringList saidWithin(int ms)
-    {
-        rt.clock.advance(ms);
-        return said();
-    }
+struct Game : SpeechFixture<SlotWindow> {
     // Stops a reel once it has turned round once and on to the digit.
     void stopAt(CommandButton& stop, const Label& reel, QChar digit)
     {
@@ -72,11 +64,13 @@ private slots:
         QCOMPARE(g.said(), QStringList{QString("しょじきん %1、かけきん %2").arg(100 - bet).arg(bet)});
         g.rt.clock.advance(20 * kTick);
         click(g.w.Command4);
-        QCOMPARE(g.saidWithin(3000), QStringList{slot::reelsTurningPhrase()});
+        // What is said by the time the voice is free again (a click, unlike a key, does
+        // not silence the reader: a phrase waits for the one before to be said).
+        QCOMPARE(g.after(3000), QStringList{slot::reelsTurningPhrase()});
         g.stopAt(g.w.Command1, g.w.Label1, reels[0]);
-        QCOMPARE(g.saidWithin(3000), QStringList{reels.mid(0, 1)});
+        QCOMPARE(g.after(3000), QStringList{reels.mid(0, 1)});
         g.stopAt(g.w.Command2, g.w.Label2, reels[1]);
-        QCOMPARE(g.saidWithin(3000), QStringList{reels.mid(1, 1)});
+        QCOMPARE(g.after(3000), QStringList{reels.mid(1, 1)});
         g.stopAt(g.w.Command3, g.w.Label3, reels[2]);
         g.rt.clock.advance(3000);
         QCOMPARE(g.rt.services.announcements, (std::vector<Announcement>{{result, Urgency::Polite}}));

@@ -12,31 +12,19 @@ using namespace formkit::testing;
 using namespace slot;
 
 namespace {
-// How far what is said may fall behind the game it tells.
-constexpr std::int64_t kMostBehindMs = 1000;
-
-struct Game : GameFixture<SlotWindow> {
-    std::vector<std::int64_t> keys;
+struct Game : VoiceFixture<SlotWindow> {
     // Space on a button, as a player of the keyboard presses it.
     void press(CommandButton& button)
     {
         button.widget()->setFocus(Qt::TabFocusReason);
-        keys.push_back(rt.clock.now());
-        pressKey(w, Qt::Key_Space);
+        VoiceFixture::press(Qt::Key_Space);
     }
 };
 }  // namespace
 
-class SlotVoiceTest : public QObject {
+class SlotVoiceTest : public VoiceTest {
     Q_OBJECT
-    Voice voice_;
 private slots:
-    void initTestCase()
-    {
-        if (const QString missing = Voice::missing(); !missing.isEmpty())
-            QFAIL(qPrintable(missing + " missing: scripts/setup.sh --for-tests installs it"));
-    }
-
     void everyPhraseIsReadWhole()
     {
         QStringList phrases;
@@ -71,12 +59,8 @@ private slots:
             g.rt.clock.advance(keyGap);
         }
         g.rt.clock.advance(10000);
-        const auto& said = g.rt.services.saidLog;
-        QCOMPARE(qsizetype(said.size()), 40);
-        QCOMPARE(unreadable(voice_, textsOf(said)), QStringList());
-        const HeardFigures figures = figuresOf(hear(said, g.keys, voice_));
-        qInfo("%s", qPrintable(figures.describe(g.rt.clock.now())));
-        QVERIFY2(figures.mostBehind <= kMostBehindMs, qPrintable(figures.describe(g.rt.clock.now())));
+        QCOMPARE(qsizetype(g.rt.services.saidLog.size()), 40);
+        g.checkHeardInTime(voice_);
     }
 };
 

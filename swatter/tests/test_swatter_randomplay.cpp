@@ -13,7 +13,7 @@ using swatter::SwatterWindow;
 
 namespace {
 
-enum Kind { ClickTarget, ClickStart, ClickNear, Key, HeldKey, Commit, Compose, Minimize };
+enum Kind { ClickTarget, ClickStart };
 
 // Keys a player presses: 1, 2 and 3 swat (Space and Return press the start button
 // when it has the focus, Tab moves the focus to it, F2 asks for the state).
@@ -59,15 +59,15 @@ Action generate(std::mt19937_64& random)
     if (roll < 19)
         return {ClickPoint, pick(500) - 20, pick(420) - 20};
     if (roll < 21)
-        return {ClickNear, pick(11), pick(81) - 40};
+        return clickNearOne(pick, 11, 2);
     if (roll < 23)
-        return {Key, pick.index(kKeys), pick.index(kModifiers)};
+        return {Key, pick.from(kKeys), int(pick.from(kModifiers))};
     if (roll < 24)
-        return {HeldKey, pick.index(kKeys), 2 + pick(30)};
+        return {HeldKey, pick.from(kKeys), 0, 2 + pick(30)};
     if (roll < 25)
-        return {Commit, 0, 0, hostileText(random)};
+        return {Commit, 0, 0, 0, hostileText(random)};
     if (roll < 26)
-        return {Compose, 0, 0, hostileText(random)};
+        return {Compose, 0, 0, 0, hostileText(random)};
     if (roll < 27)
         return {Resize, 1 + pick(900), 1 + pick(700)};
     if (roll < 28)
@@ -82,18 +82,18 @@ QString name(const Action& a)
     switch (a.kind) {
     case ClickTarget: return QStringLiteral("click target %1 where it shows").arg(a.a + 1);
     case ClickStart: return QStringLiteral("click the start button");
-    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
-    case Key: return QStringLiteral("key %1 modifiers %2").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
-    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a]), 0, 16).arg(a.b);
-    case Commit: return QStringLiteral("commit \"%1\" (%2 characters)").arg(a.text.left(20)).arg(a.text.size());
-    case Compose: return QStringLiteral("compose \"%1\"").arg(a.text.left(20));
-    case Minimize: return a.a ? QStringLiteral("minimise") : QStringLiteral("restore");
-    default: return windowActionName(a);
     }
+    return {};
 }
 
-struct Game : GameFixture<SwatterWindow> {
+struct Game : PlayedGame<SwatterWindow> {
     Label* targets[3] = {&w.Label1, &w.Label2, &w.Label3};
+
+    Game()
+    {
+        player.nearControls = {&w.Command1, &w.Picture1, &w.Label1, &w.Label2, &w.Label3, &w.Label4,
+                               &w.Label5,   &w.Label6,   &w.Label7, &w.Label8, &w.Label9};
+    }
 
     // Where a player sees the target, or its middle when none of it shows (a click
     // beside it, then).
@@ -105,23 +105,9 @@ struct Game : GameFixture<SwatterWindow> {
 
     void act(const Action& a)
     {
-        const Control* controls[] = {&w.Command1, &w.Picture1, &w.Label1, &w.Label2, &w.Label3, &w.Label4,
-                                     &w.Label5,   &w.Label6,   &w.Label7, &w.Label8, &w.Label9};
         switch (a.kind) {
         case ClickTarget: clickAt(targets[a.a]->widget(), seenPoint(*targets[a.a])); break;
         case ClickStart: click(w.Command1); break;
-        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 2)); break;
-        case Key: pressKey(w, kKeys[a.a], kModifiers[a.b]); break;
-        case HeldKey: holdKey(w, kKeys[a.a], Qt::NoModifier, a.b); break;
-        case Commit: commitText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
-        case Compose: composeText(w.focusWidget() ? w.focusWidget() : &w, a.text); break;
-        case Minimize:
-            if (a.a)
-                w.showMinimized();
-            else
-                w.showNormal();
-            break;
-        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -141,12 +127,12 @@ public:
         const bool running = g.w.phase() == swatter::Phase::Playing;
         if (!running || (a.kind != Key && a.kind != HeldKey))
             return;
-        const int k = int(kKeys[a.a]) - Qt::Key_1;
-        if (k < 0 || k > 2 || (a.kind == Key && kModifiers[a.b] != Qt::NoModifier))
+        const int k = a.a - Qt::Key_1;
+        if (k < 0 || k > 2 || a.b != Qt::NoModifier)
             return;
         bool shown = g.targets[k]->visible();
         expectedGain = 0;
-        for (int press = 0; press < (a.kind == Key ? 1 : a.b); ++press) {
+        for (int press = 0; press < (a.kind == Key ? 1 : a.c); ++press) {
             if (!shown) {
                 dead[k] = swatter::kDeadJumps;
             } else if (dead[k] == 0) {
@@ -156,7 +142,7 @@ public:
         }
     }
 
-    std::optional<QString> check()
+    std::optional<QString> check(const Action&)
     {
         SwatterWindow& w = g.w;
         const Timer* timers[] = {&w.Timer1, &w.Timer2, &w.Timer3, &w.Timer4};
@@ -269,19 +255,6 @@ private:
     int expectedGain = -1;  ///< what the last action's swatting key must score; -1 for no such key
 };
 
-std::optional<Failure> replay(const std::vector<Action>& actions)
-{
-    Game g;
-    Checker checker(g);
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        checker.expect(actions[i]);
-        g.act(actions[i]);
-        if (auto broken = checker.check())
-            return Failure{i, *broken};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-FORMKIT_RANDOM_PLAY_MAIN(SwatterRandomPlayTest, generate, replay, name)
+FORMKIT_RANDOM_PLAY_MAIN(SwatterRandomPlayTest, Game, Checker, generate, name)

@@ -10,14 +10,7 @@ using namespace formkit::testing;
 using swatter::SwatterWindow;
 
 namespace {
-struct Game : GameFixture<SwatterWindow> {
-    QStringList said() { return rt.services.takeAnnouncements(); }
-    QStringList after(int ms)
-    {
-        rt.clock.advance(ms);
-        return said();
-    }
-};
+using Game = SpeechFixture<SwatterWindow>;
 }  // namespace
 
 class SwatterSpeechTest : public QObject {

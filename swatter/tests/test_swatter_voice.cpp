@@ -12,31 +12,16 @@ using namespace formkit::testing;
 using namespace swatter;
 
 namespace {
-// How far what is said may fall behind the game it tells.
-constexpr std::int64_t kMostBehindMs = 1000;
 constexpr Target kTargets[] = {Target::Fly, Target::Mosquito, Target::Bee};
 
-struct Game : GameFixture<SwatterWindow> {
-    std::vector<std::int64_t> keys;
-    void press(Qt::Key key)
-    {
-        keys.push_back(rt.clock.now());
-        pressKey(w, key);
-    }
+struct Game : VoiceFixture<SwatterWindow> {
     Label& target(int i) { return i == 0 ? w.Label1 : i == 1 ? w.Label2 : w.Label3; }
 };
 }  // namespace
 
-class SwatterVoiceTest : public QObject {
+class SwatterVoiceTest : public VoiceTest {
     Q_OBJECT
-    Voice voice_;
 private slots:
-    void initTestCase()
-    {
-        if (const QString missing = Voice::missing(); !missing.isEmpty())
-            QFAIL(qPrintable(missing + " missing: scripts/setup.sh --for-tests installs it"));
-    }
-
     void everyPhraseIsReadWhole()
     {
         QStringList phrases{spokenStart()};
@@ -80,16 +65,7 @@ private slots:
                 g.press(Qt::Key(Qt::Key_1 + (step / 6) % 3));
         }
         g.rt.clock.advance(10000);
-        const auto& said = g.rt.services.saidLog;
-        QCOMPARE(unreadable(voice_, textsOf(said)), QStringList());
-        const auto heard = hear(said, g.keys, voice_);
-        // VOICE_DEBUG=1 lists each phrase: when it happened, when it was begun, how long it takes.
-        if (qEnvironmentVariableIsSet("VOICE_DEBUG"))
-            for (const Heard& h : heard)
-                qInfo("%lld %lld %d %s", (long long)h.happened, (long long)h.start, h.lengthMs, qPrintable(h.text));
-        const HeardFigures figures = figuresOf(heard);
-        qInfo("score %s: %s", qPrintable(g.w.Label4.caption()), qPrintable(figures.describe(g.rt.clock.now())));
-        QVERIFY2(figures.mostBehind <= kMostBehindMs, qPrintable(figures.describe(g.rt.clock.now())));
+        g.checkHeardInTime(voice_, QStringLiteral("score %1").arg(g.w.Label4.caption()));
     }
 };
 

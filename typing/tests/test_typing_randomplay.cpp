@@ -7,9 +7,7 @@
 #include "typingrules.h"
 #include "typingwindow.h"
 
-#include <QClipboard>
 #include <QLineEdit>
-#include <memory>
 #include <utility>
 
 using namespace formkit;
@@ -19,7 +17,7 @@ using typing::TypingWindow;
 
 namespace {
 
-enum Kind { TypeShownWord, ClearBox, Commit, Compose, Key, HeldKey, ClickNear };
+enum Kind { TypeShownWord, ClearBox };
 
 const QString kStart = QStringLiteral("スタート");
 const QString kHyphens = QStringLiteral("-------");
@@ -95,17 +93,17 @@ Action generate(std::mt19937_64& random)
     if (roll < 13)
         return {ClearBox};
     if (roll < 17)
-        return {Commit, 0, 0, hostileText(random)};
+        return {Commit, 0, 0, 0, hostileText(random)};
     if (roll < 19)
-        return {Compose, pick(2), 0, hostileText(random)};
+        return {Compose, pick(2), 0, 0, hostileText(random)};
     if (roll < 22)
-        return {Key, pick.index(kKeys)};
+        return pressOne(pick, kKeys);
     if (roll < 23)
-        return {HeldKey, pick.index(kKeys), 2 + pick(40)};
+        return holdOne(pick, kKeys, 40);
     if (roll < 25)
         return {ClickPoint, pick(720) - 20, pick(360) - 20};
     if (roll < 26)
-        return {ClickNear, pick(10), pick(81) - 40};
+        return clickNearOne(pick, 10, 3);
     if (roll < 27)
         return {Resize, 1 + pick(1200), 1 + pick(700)};
     if (pick(25) == 0)
@@ -119,30 +117,20 @@ QString name(const Action& a)
     case TypeShownWord:
         return QStringLiteral("type the word of row %1%2").arg(a.a).arg(a.b ? " into an emptied box" : "");
     case ClearBox: return QStringLiteral("select all and delete");
-    case Commit:
-        return QStringLiteral("commit \"%1\"%2 (%3 characters)")
-            .arg(a.text.left(12))
-            .arg(a.text.size() > 12 ? "..." : "")
-            .arg(a.text.size());
-    case Compose:
-        return QStringLiteral("compose \"%1\", later %2 it").arg(a.text.left(12)).arg(a.a ? "cancel" : "commit");
-    case Key:
-        return QStringLiteral("key %1 modifiers %2")
-            .arg(int(kKeys[a.a].key), 0, 16)
-            .arg(int(kKeys[a.a].modifiers), 0, 16);
-    case HeldKey: return QStringLiteral("hold key %1 for %2 repeats").arg(int(kKeys[a.a].key), 0, 16).arg(a.b);
-    case ClickNear: return QStringLiteral("click control %1 offset %2 px").arg(a.a).arg(a.b);
-    default: return windowActionName(a);
     }
+    return {};
 }
 
-struct Game : GameFixture<TypingWindow> {
-    OpenComposition composition;
+struct Game : PlayedGame<TypingWindow> {
     // The player starts once the window is on screen, its frame and so the end line known.
-    Game() { QVERIFY(QTest::qWaitForWindowExposed(&w)); }
+    Game()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        player.nearControls = {&w.Picture1, &w.Label1[0], &w.Label1[1], &w.Label1[2], &w.Label1[3],
+                               &w.Label4,   &w.hp,        &w.Label2,    &w.Label3,    &w.Text1};
+    }
 
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
-    QWidget* focused() { return w.focusWidget() ? w.focusWidget() : &w; }
     // What a player does to start over in the box: select everything and delete it.
     void clearBox()
     {
@@ -150,27 +138,17 @@ struct Game : GameFixture<TypingWindow> {
         pressKey(w, Qt::Key_Backspace);
     }
 
+    // A word typed into the box as it is commits it in the open composition's place.
+    bool commits(const Action& a) const { return a.kind == TypeShownWord && !a.b; }
     void act(const Action& a)
     {
-        if (a.kind == Commit || (a.kind == TypeShownWord && !a.b))
-            composition.forget();  // the commit takes the composition's place
-        else if (a.kind != Advance && a.kind != Resize && a.kind != Draw && a.kind != Compose)
-            composition.end(focused());
-        Control* controls[] = {&w.Picture1, &w.Label1[0], &w.Label1[1], &w.Label1[2], &w.Label1[3],
-                               &w.Label4,   &w.hp,        &w.Label2,    &w.Label3,    &w.Text1};
         switch (a.kind) {
         case TypeShownWord:
             if (a.b)
                 clearBox();
-            commitText(focused(), row(a.a).caption());
+            commitText(player.focused(), row(a.a).caption());
             break;
         case ClearBox: clearBox(); break;
-        case Commit: commitText(focused(), a.text); break;
-        case Compose: composition.compose(focused(), a.text, a.a != 0); break;
-        case Key: pressKey(w, kKeys[a.a].key, kKeys[a.a].modifiers); break;
-        case HeldKey: holdKey(w, kKeys[a.a].key, kKeys[a.a].modifiers, a.b); break;
-        case ClickNear: clickNear(*controls[a.a], QPoint(a.b, a.b / 3)); break;
-        default: actOnWindow(w, rt.clock, a);
         }
     }
 };
@@ -228,6 +206,19 @@ public:
     }
 
     std::optional<QString> check(const Action& action)
+    {
+        // Once the program has ended, time passing may change nothing.
+        if (atEnd)
+            return Snapshot::of(g) == *atEnd ? std::nullopt
+                                             : std::optional<QString>(QStringLiteral("the game went on after its end"));
+        auto broken = checkRules(action);
+        if (!broken && g.rt.services.ends > 0)
+            atEnd = Snapshot::of(g);
+        return broken;
+    }
+
+private:
+    std::optional<QString> checkRules(const Action& action)
     {
         TypingWindow& w = g.w;
         const TestServices& s = g.rt.services;
@@ -312,9 +303,9 @@ public:
         return std::nullopt;
     }
 
-private:
     Game& g;
     const int endLine;
+    std::optional<Snapshot> atEnd;
     bool started = false;
     bool messageUp = false;
     bool movedDuringMessage = false;
@@ -323,36 +314,6 @@ private:
     int lastBeeps = 0;
 };
 
-std::optional<Failure> replay(const std::vector<Action>& actions)
-{
-    // The clipboard outlives a run: start each one from an empty one.
-    QGuiApplication::clipboard()->clear();
-    auto g = std::make_unique<Game>();
-    auto checker = std::make_unique<Checker>(*g);
-    std::optional<Snapshot> atEnd;
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        const Action& a = actions[i];
-        if (atEnd && a.kind != Advance) {
-            // The program has ended; the player starts it again.
-            checker.reset();
-            g = std::make_unique<Game>();
-            checker = std::make_unique<Checker>(*g);
-            atEnd.reset();
-        }
-        g->act(a);
-        if (atEnd) {
-            if (!(Snapshot::of(*g) == *atEnd))
-                return Failure{i, QStringLiteral("the game went on after its end")};
-            continue;
-        }
-        if (auto broken = checker->check(a))
-            return Failure{i, *broken};
-        if (g->rt.services.ends > 0)
-            atEnd = Snapshot::of(*g);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-FORMKIT_RANDOM_PLAY_MAIN(TypingRandomPlayTest, generate, replay, name)
+FORMKIT_RANDOM_PLAY_MAIN(TypingRandomPlayTest, Game, Checker, generate, name)

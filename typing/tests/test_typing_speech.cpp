@@ -24,9 +24,8 @@ const QString kHint = QStringLiteral("にほんごにゅうりょくが おふ�
 
 float drawFor(int index) { return (float(index) + 0.5f) / float(typing::kWordCount); }
 
-struct Game : GameFixture<TypingWindow> {
+struct Game : SpeechFixture<TypingWindow> {
     Label& row(int i) { return w.Label1[std::size_t(i)]; }
-    QStringList said() { return rt.services.takeAnnouncements(); }
     // A key the player presses beside the box: the reader falls silent, the voice is free.
     void silenceReader()
     {

@@ -14,30 +14,19 @@ using namespace formkit::testing;
 using namespace typing;
 
 namespace {
-// How far what is said may fall behind the game it tells.
-constexpr std::int64_t kMostBehindMs = 1000;
-
-struct Game : GameFixture<TypingWindow> {
-    std::vector<std::int64_t> keys;
+struct Game : VoiceFixture<TypingWindow> {
     // A commit of the input method: the key that commits it reaches the reader too.
     void type(const QString& text)
     {
-        keys.push_back(rt.clock.now());
+        keyNow();
         commitText(w.Text1.lineEdit(), text);
     }
 };
 }  // namespace
 
-class TypingVoiceTest : public QObject {
+class TypingVoiceTest : public VoiceTest {
     Q_OBJECT
-    Voice voice_;
 private slots:
-    void initTestCase()
-    {
-        if (const QString missing = Voice::missing(); !missing.isEmpty())
-            QFAIL(qPrintable(missing + " missing: scripts/setup.sh --for-tests installs it"));
-    }
-
     // Each word of the table in every phrase that names words, and the fixed phrases.
     void everyPhraseIsReadWhole()
     {
@@ -91,20 +80,8 @@ private slots:
             }
         }
         g.rt.clock.advance(10000);
-        const auto& said = g.rt.services.saidLog;
-        QCOMPARE(unreadable(voice_, textsOf(said)), QStringList());
-        const auto heard = hear(said, g.keys, voice_);
-        // VOICE_DEBUG=1 lists each phrase: when it happened, when it was begun, how long it takes.
-        if (qEnvironmentVariableIsSet("VOICE_DEBUG"))
-            for (const Heard& h : heard)
-                qInfo("%lld %lld %d %s", qlonglong(h.happened), qlonglong(h.start), h.lengthMs, qPrintable(h.text));
-        const HeardFigures figures = figuresOf(heard);
-        const QString told = QStringLiteral("score %1, %2 lives left: %3")
-                                 .arg(g.w.Label3.caption())
-                                 .arg(g.w.lifeCount())
-                                 .arg(figures.describe(g.rt.clock.now()));
-        qInfo("%s", qPrintable(told));
-        QVERIFY2(figures.mostBehind <= kMostBehindMs, qPrintable(told));
+        g.checkHeardInTime(voice_,
+                           QStringLiteral("score %1, %2 lives left").arg(g.w.Label3.caption()).arg(g.w.lifeCount()));
     }
 };
 
