@@ -85,12 +85,19 @@ def walk_bet_group(app, window, player):
     await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
 
 
-def check_pelkora(session, program):
-    app = App(session.desktop, program, "Pelkora")
+def opened(session, program, game, table):
+    """The game started, its window read against its table and given the focus; returns the
+    game, its player, its window and the window's controls matched to the table."""
+    app = App(session.desktop, program, game)
     player = Player(session.desktop)
-    window = app.window(tables.PELKORA.caption)
-    wait_table(app, window, tables.PELKORA, "as it opens")
-    player.focus(tables.PELKORA.caption)
+    window = app.window(table.caption)
+    match = wait_table(app, window, table, "as it opens")
+    player.focus(table.caption)
+    return app, player, window, match
+
+
+def check_pelkora(session, program):
+    app, player, window, _ = opened(session, program, "Pelkora", tables.PELKORA)
     button = ROLES[tables.BUTTON]
     await_focus(app, window, button, "スタート", "the window opened")
     walk_bet_group(app, window, player)
@@ -146,11 +153,7 @@ def windows_of(app):
 # ---------------------------------------------------------------- dozi
 
 def check_dozi(session, program):
-    app = App(session.desktop, program, "dozi")
-    player = Player(session.desktop)
-    window = app.window(tables.DOZI.caption)
-    match = wait_table(app, window, tables.DOZI, "as it opens")
-    player.focus(tables.DOZI.caption)
+    app, player, window, match = opened(session, program, "dozi", tables.DOZI)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
     await_focus(app, window, ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption, "the window opened")
     # The playfield shows its focus ring while it has the focus, and only then: its
@@ -214,11 +217,7 @@ def type_dido_answer(app, window, player):
 
 
 def check_dido(session, program):
-    app = App(session.desktop, program, "dido")
-    player = Player(session.desktop)
-    window = app.window(tables.DIDO.caption)
-    wait_table(app, window, tables.DIDO, "as it opens")
-    player.focus(tables.DIDO.caption)
+    app, player, window, _ = opened(session, program, "dido", tables.DIDO)
     await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
     row, _ = type_dido_answer(app, window, player)
 

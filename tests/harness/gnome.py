@@ -13,12 +13,8 @@ unsafe mode so that the check may ask it about its windows (org.gnome.Shell.Eval
 import json
 import os
 import re
-import secrets
 import shutil
-import signal
 import subprocess
-import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -26,8 +22,7 @@ from gi.repository import Gio, GLib
 
 from tests.harness.account import NSS_WRAPPER_VARS
 from tests.harness.checking import CheckFailed, wait_for
-from tests.harness.processes import MARKER_VAR, Processes, raise_interrupt
-from tests.harness.session import read_through_accessibility_bus, start_session_bus
+from tests.harness.session import Session, read_through_accessibility_bus, start_session_bus
 
 EXTENSION = "formkit-unsafe-mode@checks"
 # The check reads the shell's windows through Eval, which answers only in unsafe mode.
@@ -418,36 +413,16 @@ class GnomePlayer:
         self.desktop.click_at(int(x), int(y))
 
 
-class GnomeSession:
+class GnomeSession(Session):
     """Scratch folder, processes and a GNOME desktop of one check; ends everything on leaving
-    (session.Session's face, with GnomeDesktop for its desktop)."""
+    (session.Session, with GnomeDesktop for its desktop)."""
 
     def __init__(self, keep=False, size=(1280, 1024), settings=""):
-        self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
-        self.scratch = Path(tempfile.mkdtemp(prefix="gnome-check-"))
-        self.keep = keep or bool(os.environ.get("DESKTOP_CHECK_KEEP"))
-        logs = self.scratch / "logs"
-        logs.mkdir()
-        self.procs = Processes(logs, self.marker)
+        self._scratch_and_processes(keep, "gnome-check-")
         self.desktop = GnomeDesktop(self.scratch, self.procs, size, settings=settings)
 
-    def __enter__(self):
-        self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
-        try:
-            self.desktop.start()
-        except BaseException:
-            self.__exit__(*sys.exc_info())
-            raise
-        return self
+    def _start_desktop(self):
+        self.desktop.start()
 
-    def __exit__(self, kind, value, tb):
-        if kind is not None and issubclass(kind, Exception):
-            print(self.procs.tails(), file=sys.stderr)
+    def _stop_desktop(self):
         self.desktop.stop_shell()
-        self.procs.stop_all()
-        signal.signal(signal.SIGTERM, self._old_term)
-        if not self.keep:
-            shutil.rmtree(self.scratch, ignore_errors=True)
-        else:
-            print(f"scratch kept in {self.scratch}", file=sys.stderr)
-        return False

@@ -229,20 +229,29 @@ class Session:
     server's screen as WIDTHxHEIGHTxDEPTH."""
 
     def __init__(self, keep=False, buses=True, prefix="desktop-check-", screen=SCREEN):
+        self._scratch_and_processes(keep, prefix)
+        self.buses = buses
+        self.desktop = Desktop(self.scratch, self.procs, screen)
+
+    def _scratch_and_processes(self, keep, prefix):
         # A check re-run as another account keeps the marker its caller sweeps for.
         self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
         self.scratch = Path(tempfile.mkdtemp(prefix=prefix))
         self.keep = keep or bool(os.environ.get("DESKTOP_CHECK_KEEP"))
-        self.buses = buses
         logs = self.scratch / "logs"
         logs.mkdir()
         self.procs = Processes(logs, self.marker)
-        self.desktop = Desktop(self.scratch, self.procs, screen)
+
+    def _start_desktop(self):
+        self.desktop.start(buses=self.buses)
+
+    def _stop_desktop(self):
+        """What must end before the processes are ended by their groups (nothing here)."""
 
     def __enter__(self):
         self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
         try:
-            self.desktop.start(buses=self.buses)
+            self._start_desktop()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
@@ -251,6 +260,7 @@ class Session:
     def __exit__(self, kind, value, tb):
         if kind is not None and issubclass(kind, Exception):
             print(self.procs.tails(), file=sys.stderr)
+        self._stop_desktop()
         self.procs.stop_all()
         signal.signal(signal.SIGTERM, self._old_term)
         if not self.keep:
