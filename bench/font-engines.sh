@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Where a program makes each font engine (a face at one size, about 2 million
 # instructions the first time), up to the first flush of its window and a
-# little after: run under gdb on an Xvfb of its own, one line an engine with the
-# first frames of the program's own code (or of Qt's drawing) that asked for it.
+# little after: run under gdb on a private X server (the checks' own,
+# tests.harness.session), one line an engine with the first frames of the
+# program's own code (or of Qt's drawing) that asked for it.
 #   bench/font-engines.sh PROGRAM [ARGS...]
 # Needs gdb and Xvfb. The window's first frame is the first FLUSH line.
 set -euo pipefail
@@ -11,14 +12,14 @@ set -euo pipefail
 for tool in gdb Xvfb; do
   command -v "$tool" >/dev/null || { echo "error: $tool is missing" >&2; exit 1; }
 done
+# The script runs again on the private desktop, which ends with it.
+if [[ "$1" != --on-desktop ]]; then
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  PYTHONPATH="$root" exec /usr/bin/python3 -B -m tests.harness.session -- bash "${BASH_SOURCE[0]}" --on-desktop "$@"
+fi
+shift
 scratch="$(mktemp -d)"
-xvfb=""
-cleanup() { [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$scratch"; }
-trap cleanup EXIT
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
-display=":$(head -n1 "$scratch/display")"
+trap 'rm -rf "$scratch"' EXIT
 cat >"$scratch/engines.gdb" <<'GDB'
 set pagination off
 set breakpoint pending on
@@ -38,7 +39,7 @@ end
 run
 GDB
 mkdir -p "$scratch/home"
-DISPLAY="$display" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/home" LANG=C.UTF-8 \
+HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/home" LANG=C.UTF-8 \
   timeout -s INT 8 gdb -q -batch -x "$scratch/engines.gdb" --args "$@" 2>&1 |
   awk '/=== ENGINE/ { if (n && line != "") print line; n++; line = "engine " n ":"; got = 0; next }
        /=== FLUSH/  { if (n && line != "") { print line; line = "" } if (!flushes++) print "FLUSH (the first frame)"; next }

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """What a screen reader costs while roded plays at its top speed: the CPU of the
 game, of Orca, of the speech server and its voice, and of the accessibility
@@ -26,20 +25,15 @@ import argparse
 import os
 import re
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
 
-# The harness, in the tree (tests/harness) or beside this file as the account's copy has it.
-here = Path(__file__).resolve().parent
-sys.path[:0] = [str(here.parent / "tests" / "harness"), str(here.parent / "harness")]
-
-from account import rerun_as_account  # noqa: E402
-from checking import CheckFailed, run_check, wait_for  # noqa: E402
-from processes import MARKER_VAR  # noqa: E402
-from screenreader import Orca  # noqa: E402
-from session import Session  # noqa: E402
+from tests.harness.account import rerun_as_account
+from tests.harness.checking import CheckFailed, run_check, wait_for
+from tests.harness.processes import MARKER_VAR
+from tests.harness.screenreader import Orca
+from tests.harness.session import Session
 
 TICK = os.sysconf("SC_CLK_TCK")
 SETTLE = 4.0
@@ -176,7 +170,7 @@ def main():
     parser.add_argument("--state", default="play", help="play (the default) or waiting (for the start word)")
     args = parser.parse_args()
     if os.geteuid() == 0:
-        sys.exit(rerun_as_account(__file__, str(Path(args.program).resolve()), arguments=[
+        sys.exit(rerun_as_account(__spec__.name, str(Path(args.program).resolve()), arguments=[
             "--seconds", str(args.seconds), "--rounds", str(args.rounds), "--state", args.state]))
     run(args.program, args.seconds, args.rounds, args.state)
 

@@ -58,9 +58,9 @@ fi
 if build_target bench_bell dozi 2>/dev/null && command -v pulseaudio parec xdotool >/dev/null; then
   sound=("$build/swatter/dozi" "$build/bench/bench_bell")
   if ((quick)); then
-    /usr/bin/python3 -B "$root/bench/sound_latency.py" "${sound[@]}" --clicks 3
+    PYTHONPATH="$root" /usr/bin/python3 -B -m bench.sound_latency "${sound[@]}" --clicks 3
   else
-    /usr/bin/python3 -B "$root/bench/sound_latency.py" "${sound[@]}" --readme "$root/bench/README.md"
+    PYTHONPATH="$root" /usr/bin/python3 -B -m bench.sound_latency "${sound[@]}" --readme "$root/bench/README.md"
   fi
 else
   echo "bench: click to sound skipped (bench_bell, dozi, pulseaudio, parec or xdotool missing)" >&2

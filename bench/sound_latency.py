@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Click to sound: how long from a click on a dozi target to the start of its
 bell on the sound server's sink, beside a bare Qt program that plays the same
@@ -16,19 +15,15 @@ import argparse
 import os
 import re
 import statistics
-import sys
 import time
 from pathlib import Path
 
-tests = Path(__file__).resolve().parent.parent / "tests"
-sys.path[:0] = [str(tests / "harness"), str(tests / "desktop")]
-
-from accessible import App  # noqa: E402
-from checking import run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from plays import start_dozi, swat  # noqa: E402
-from session import Session  # noqa: E402
-from sound import Recording, SoundServer  # noqa: E402
+from tests.harness.accessible import App
+from tests.harness.checking import run_check, wait_for
+from tests.harness.player import Player
+from tests.desktop.plays import start_dozi, swat
+from tests.harness.session import Session
+from tests.desktop.sound import Recording, SoundServer
 
 MARKERS = ("<!-- sound:begin -->", "<!-- sound:end -->")
 

@@ -32,12 +32,10 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "harness"))
-
-from checking import CheckFailed, run_check  # noqa: E402
-from firstframe import FrameWatch  # noqa: E402
-from processes import MARKER_VAR  # noqa: E402
-from session import Session  # noqa: E402
+from tests.harness.checking import CheckFailed, run_check
+from tests.harness.firstframe import FrameWatch
+from tests.harness.processes import MARKER_VAR
+from tests.harness.session import Session
 
 SCREEN = "1280x1024x24"
 RSS_AFTER = 1.5  # seconds from the fork

@@ -34,5 +34,5 @@ machine="$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 for cpus in 1 2; do
   args=(--bare "$build/bench/bench_bare" --rounds "$rounds" --cpus "$cpus" --sized --machine "$machine")
   ((write)) && args+=(--readme "$root/bench/README.md" --section "cpus$cpus")
-  /usr/bin/python3 -B "$root/bench/startup.py" "${args[@]}" "${programs[@]}"
+  PYTHONPATH="$root" /usr/bin/python3 -B -m bench.startup "${args[@]}" "${programs[@]}"
 done

@@ -21,6 +21,14 @@ if(NOT Python3_FOUND)
   message(STATUS "No Python 3: the programs build, the tests cannot (scripts/setup.sh --for-tests brings it)")
 endif()
 
+# The checks written in Python are one package, tests (tests/__init__.py), with
+# the harness they share in tests.harness: each runs as its module from the top
+# of the tree, where the package is found.
+#   add_python_check(NAME PYTHON MODULE [ARGUMENTS...])
+function(add_python_check name python module)
+  add_test(NAME ${name} COMMAND ${python} -B -m ${module} ${ARGN} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()
+
 # Window tests run without a display on Qt's offscreen platform.
 function(add_game_test name)
   add_executable(${name} ${ARGN})
@@ -76,12 +84,14 @@ function(add_game program)
   # The game's window tables, written down once for the checks from outside
   # (tests/desktop/tables.py), as the header windowtables.h its layout tests read.
   set(tables_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
-  set(tables_script ${PROJECT_SOURCE_DIR}/tests/desktop/tables_header.py)
+  set(tables_package ${PROJECT_SOURCE_DIR}/tests)
   add_custom_command(
     OUTPUT ${tables_dir}/windowtables.h
-    COMMAND Python3::Interpreter -B ${tables_script} ${program} ${tables_dir}/windowtables.h
-    DEPENDS ${tables_script} ${PROJECT_SOURCE_DIR}/tests/desktop/tables.py
-            ${PROJECT_SOURCE_DIR}/tests/desktop/tablerows.py
+    COMMAND Python3::Interpreter -B -m tests.desktop.tables_header ${program} ${tables_dir}/windowtables.h
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    DEPENDS ${tables_package}/__init__.py ${tables_package}/desktop/__init__.py
+            ${tables_package}/desktop/tables_header.py ${tables_package}/desktop/tables.py
+            ${tables_package}/desktop/tablerows.py
     COMMENT "${program}'s window tables for its layout tests, from tests/desktop/tables.py"
     VERBATIM)
   add_custom_target(${folder}_window_tables DEPENDS ${tables_dir}/windowtables.h)

@@ -155,9 +155,9 @@ fi
 # apt never removes again; adduser, of priority important, which apt keeps once
 # it is there as an alternative of its own dependency), the recommends of all
 # that, and the tools of the install check: an X server, xdotool, xprop and
-# xdpyinfo, man, and a Japanese locale. Made once, and completed when this list
-# changes.
-clean_packages=(init adduser xvfb xauth xdotool x11-utils man-db locales)
+# xdpyinfo, man, a Japanese locale, and Python for the checks' private desktop
+# (tests.harness.session). Made once, and completed when this list changes.
+clean_packages=(init adduser xvfb xauth xdotool x11-utils man-db locales python3)
 if [[ "$(cat "$clean_dir/.games-clean-complete" 2>/dev/null)" != "${clean_packages[*]}" ]]; then
   if [[ -f "$clean_dir/.games-root-complete" ]]; then
     rm -rf "$clean_dir.new"
@@ -208,10 +208,13 @@ fresh="$work/clean"
 cp -a "$clean_dir" "$fresh"
 mount_system "$fresh"
 mount --bind "$chroot_dir/var/cache/apt/archives" "$fresh/var/cache/apt/archives"; mounted+=("$fresh/var/cache/apt/archives")
-mkdir "$fresh/check"
-cp -a "$work/src/packaging/tests" "${debs[0]}" "$fresh/check/"
+# The install check and the harness package it starts its X server with, laid out as in the tree.
+mkdir -p "$fresh/check/packaging" "$fresh/check/tests"
+cp -a "$work/src/packaging/tests" "$fresh/check/packaging/"
+cp -a "$work/src/tests/__init__.py" "$work/src/tests/harness" "$fresh/check/tests/"
+cp -a "${debs[0]}" "$fresh/check/"
 source "$root/scripts/games.sh"
 games_read "$work/src"
 version="$(dpkg-deb -f "${debs[0]}" Version)"
 run_in "$fresh" apt-get -q -o DPkg::Lock::Timeout=600 update >/dev/null
-run_in "$fresh" /check/tests/install-run-remove.sh "/check/$(basename "${debs[0]}")" "$version" "${GAME_NAMES[@]}"
+run_in "$fresh" /check/packaging/tests/install-run-remove.sh "/check/$(basename "${debs[0]}")" "$version" "${GAME_NAMES[@]}"

@@ -3,15 +3,12 @@
 # Starts each named program under a private Xvfb and saves a picture of each of
 # its windows into docs/screenshots/.   scripts/screenshots.sh [NAME...]
 # With no name, every game that is built. Needs xvfb, xdotool and imagemagick.
+# The private desktops are the checks' own (tests.harness.session).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${GAMES_BUILD_DIR:-$root/build}"
 out="$root/docs/screenshots"
-mkdir -p "$out"
-source "$root/scripts/games.sh"
-games_read "$root" || exit 1
-names=("$@")
-((${#names[@]})) || names=("${GAME_NAMES[@]}")
+export PYTHONPATH="$root${PYTHONPATH:+:$PYTHONPATH}"
 
 # Waits for a visible window whose title matches; prints its id.
 wait_window() {
@@ -31,16 +28,13 @@ shoot() {  # window-id file
   echo "saved docs/screenshots/$2"
 }
 
-for name in "${names[@]}"; do
-  exe="$build/${GAME_FOLDER[$name]:-none}/$name"
-  [[ -x "$exe" ]] || { echo "skipping $name: $exe is not built" >&2; continue; }
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  read -r -t 10 display <&"$fd"
-  export DISPLAY=":$display"
+# --on-desktop NAME PROGRAM: the program's windows, on the private desktop this script
+# was started on again.
+if [[ "${1:-}" == --on-desktop ]]; then
+  name="$2" exe="$3"
   "$exe" >/dev/null 2>&1 &
   app=$!
+  trap 'kill "$app" 2>/dev/null || true' EXIT
   case "$name" in
     Pelkora)
       id="$(wait_window スロット)"; shoot "$id" Pelkora.png
@@ -52,10 +46,18 @@ for name in "${names[@]}"; do
     dozi) id="$(wait_window dud)"; shoot "$id" dozi.png ;;
     dido) id="$(wait_window dido)"; shoot "$id" dido.png ;;
   esac
-  kill "$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  exit 0
+fi
+
+mkdir -p "$out"
+source "$root/scripts/games.sh"
+games_read "$root" || exit 1
+names=("$@")
+((${#names[@]})) || names=("${GAME_NAMES[@]}")
+for name in "${names[@]}"; do
+  exe="$build/${GAME_FOLDER[$name]:-none}/$name"
+  [[ -x "$exe" ]] || { echo "skipping $name: $exe is not built" >&2; continue; }
+  /usr/bin/python3 -B -m tests.harness.session -- bash "${BASH_SOURCE[0]}" --on-desktop "$name" "$exe"
 done
 
 # Pictures of play, made with the desktop checks' helpers, each on a desktop of its
@@ -69,7 +71,7 @@ for name in "${names[@]}"; do
   exe="$build/${GAME_FOLDER[$name]:-none}/$name"
   [[ -x "$exe" ]] || continue
   for shot in ${plays[$name]:-}; do
-    /usr/bin/python3 -B "$root/tests/desktop/check_feel.py" shot "$shot" "$exe" "$out" >/dev/null &
+    /usr/bin/python3 -B -m tests.desktop.check_feel shot "$shot" "$exe" "$out" >/dev/null &
     pids+=("$!:$shot")
   done
 done

@@ -207,6 +207,7 @@ Child::Exit Child::stop()
 
 // ---------------------------------------------------------------- Xvfb
 
+// Not the checks' private desktop (tests.harness.session): the bench pins this server to the processor it measures on and starts it from the timing process, without Python in between.
 Xvfb::Xvfb(const std::string& log, int cpu)
 {
     child_ = Child::spawn(

@@ -85,27 +85,7 @@ starts_offscreen "$scratch" "$root/usr/games" "$@" || failed=1
 answers_options "$scratch" "$root/usr/games" "$version" "$@" || failed=1
 
 # On X11 each window carries the class its menu entry names and the game's icon.
-start_private_x "$scratch"
-for name in "$@"; do
-  desktop="$root/usr/share/applications/$id_prefix.${name,,}.desktop"
-  wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
-  QT_QPA_PLATFORM=xcb DISPLAY="$private_display" XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
-  app=$!
-  started+=($app)
-  window="$(DISPLAY="$private_display" timeout 10 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)"
-  if [[ -z "$window" ]]; then
-    fail "$name showed no window on X11"
-    sed 's/^/    /' "$scratch/$name.x11.log"
-  else
-    class="$(DISPLAY="$private_display" xprop -id "$window" WM_CLASS)"
-    [[ "$class" == *", \"$wm_class\"" ]] || fail "$name: window class $class, its menu entry says StartupWMClass=$wm_class"
-    # xprop draws each icon of the window, headed by its size.
-    icons="$(DISPLAY="$private_display" xprop -len 1000000 -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } | tr '\n' ' ')"
-    [[ "$icons" == "Icon (48 x 48) Icon (256 x 256) " ]] || fail "$name: its window icons are '$icons', not the game's 48 and 256 px icons"
-  fi
-  kill "$app" 2>/dev/null || true
-  reap "$app" || true
-done
+on_private_x windows_as_entries "$scratch" "$root" "$id_prefix" "$@" || failed=1
 
 ((failed)) || echo "package as expected for: $*"
 exit $failed

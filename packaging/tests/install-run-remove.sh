@@ -41,22 +41,7 @@ for name in "$@"; do
 done
 
 # Each program's window on a private X server.
-start_private_x "$scratch"
-mkdir -m 700 "$scratch/runtime"
-for name in "$@"; do
-  DISPLAY="$private_display" XDG_RUNTIME_DIR="$scratch/runtime" "/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
-  app=$!
-  started+=($app)
-  if DISPLAY="$private_display" timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
-    echo "$name showed its window"
-  else
-    fail "$name showed no window:"
-    sed 's/^/    /' "$scratch/$name.x11.log"
-  fi
-  kill "$app" 2>/dev/null || true
-  reap "$app" || true
-done
-stop_private_x
+on_private_x shows_windows "$scratch" /usr/games "$@" || failed=1
 
 "${apt[@]}" purge japanese-desktop-games >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "apt could not remove the package"; }
 "${apt[@]}" -o APT::AutoRemove::SuggestsImportant=false autoremove --purge >>"$scratch/remove.log" 2>&1 \

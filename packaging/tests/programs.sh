@@ -23,48 +23,75 @@ reap() {
   return $status
 }
 
-# start_private_x SCRATCH: a private Xvfb taking only this run's cookie, which it
-# writes to SCRATCH/Xauthority and exports as XAUTHORITY; sets private_display
-# (":N") and private_x_pid. -displayfd can name a display another server already serves: the
-# display is ours once a client with our cookie gets in and one with another
-# cookie is refused. Three tries, then the check fails.
-private_display=""
-private_x_pid=""
-start_private_x() {
-  local scratch="$1" ours attempt fd number xvfb
-  cookie() { od -An -N16 -tx1 /dev/urandom | tr -d ' \n'; }
-  ours="$(cookie)"
-  export XAUTHORITY="$scratch/Xauthority"
-  xauth -q -f "$XAUTHORITY" add :0 . "$ours" 2>/dev/null
-  private_display=""
-  for attempt in 1 2 3; do
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb-$attempt.log" 2>&1 &
-    xvfb=$!
-    started+=($xvfb)
-    read -r -t 10 number <&"$fd" || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb-$attempt.log"; exit 1; }
-    exec {fd}<&-
-    xauth -q -f "$XAUTHORITY" add ":$number" . "$ours"
-    rm -f "$scratch/wrong-Xauthority"
-    xauth -q -f "$scratch/wrong-Xauthority" add ":$number" . "$(cookie)" 2>/dev/null
-    if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 &&
-       ! DISPLAY=":$number" XAUTHORITY="$scratch/wrong-Xauthority" xdpyinfo >/dev/null 2>&1; then
-      private_display=":$number"
-      private_x_pid=$xvfb
-      return
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    reap "$xvfb" || true
-  done
-  echo "FAIL: Xvfb was given displays that other servers serve, 3 times"
-  exit 1
+# This file, and the top of the tree two folders up: there the checks' Python
+# package (tests) is found, in the tree and in the clean root scripts/debian13.sh
+# copies both into.
+programs_sh="$(realpath "${BASH_SOURCE[0]}")"
+harness_top="$(cd "$(dirname "$programs_sh")/../.." && pwd)"
+
+# on_private_x FUNCTION ARG...: runs a function of this file on a private X
+# server, the checks' own (tests.harness.session: DISPLAY and XAUTHORITY set, a
+# server that takes only this run's cookie), ended with the function; returns
+# the function's status.
+on_private_x() {
+  PYTHONPATH="$harness_top" /usr/bin/python3 -B -m tests.harness.session -- \
+    bash -c 'set -euo pipefail; source "$0"; "$@"' "$programs_sh" "$@"
 }
-# stop_private_x: ends the X server start_private_x started.
-stop_private_x() {
-  [[ -n "$private_x_pid" ]] || return 0
-  kill "$private_x_pid" 2>/dev/null || true
-  reap "$private_x_pid" || true
-  private_x_pid="" private_display=""
+
+# shows_windows SCRATCH DIR NAME...: on the X server of the environment, each
+# program in DIR shows a window within 30 s. Logs go to SCRATCH.
+shows_windows() {
+  local scratch="$1" dir="$2" name app failed=0
+  shift 2
+  mkdir -p -m 700 "$scratch/runtime"
+  for name in "$@"; do
+    XDG_RUNTIME_DIR="$scratch/runtime" "$dir/$name" >"$scratch/$name.x11.log" 2>&1 &
+    app=$!
+    started+=($app)
+    if timeout 30 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1; then
+      echo "$name showed its window"
+    else
+      echo "FAIL: $name showed no window:"
+      sed 's/^/    /' "$scratch/$name.x11.log"
+      failed=1
+    fi
+    kill "$app" 2>/dev/null || true
+    reap "$app" || true
+  done
+  return $failed
+}
+
+# windows_as_entries SCRATCH ROOT ID_PREFIX NAME...: on the X server of the
+# environment, each window of a program installed under ROOT carries the class
+# its menu entry names and the game's icons. Logs go to SCRATCH.
+windows_as_entries() {
+  local scratch="$1" root="$2" id_prefix="$3" name desktop wm_class app window class icons failed=0
+  shift 3
+  mkdir -p -m 700 "$scratch/runtime"
+  for name in "$@"; do
+    desktop="$root/usr/share/applications/$id_prefix.${name,,}.desktop"
+    wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" "$root/usr/games/$name" >"$scratch/$name.x11.log" 2>&1 &
+    app=$!
+    started+=($app)
+    window="$(timeout 10 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -n1 || true)"
+    if [[ -z "$window" ]]; then
+      echo "FAIL: $name showed no window on X11"
+      sed 's/^/    /' "$scratch/$name.x11.log"
+      failed=1
+    else
+      class="$(xprop -id "$window" WM_CLASS)"
+      [[ "$class" == *", \"$wm_class\"" ]] ||
+        { echo "FAIL: $name: window class $class, its menu entry says StartupWMClass=$wm_class"; failed=1; }
+      # xprop draws each icon of the window, headed by its size.
+      icons="$(xprop -len 1000000 -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } | tr '\n' ' ')"
+      [[ "$icons" == "Icon (48 x 48) Icon (256 x 256) " ]] ||
+        { echo "FAIL: $name: its window icons are '$icons', not the game's 48 and 256 px icons"; failed=1; }
+    fi
+    kill "$app" 2>/dev/null || true
+    reap "$app" || true
+  done
+  return $failed
 }
 
 # expected_files PREFIX BINDIR ID_PREFIX NAME...: the files an install of the

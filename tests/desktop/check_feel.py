@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """What a player sees on a real X server, measured from outside.
 
@@ -19,20 +18,18 @@ import argparse
 import os
 import re
 import subprocess
-import sys
 import time
 from pathlib import Path
 
 from Xlib import X, display as xdisplay
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from session import Session, frame_extents, start_window_manager  # noqa: E402
-from twips import twips_rect  # noqa: E402
-from windowcheck import wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.harness.session import Session, frame_extents, start_window_manager
+from tests.harness.twips import twips_rect
+from tests.desktop.windowcheck import wait_table
 
 TITLE = 'push "S"key!!'
 TITLE_COLOURS = [(s, s, 255 - s) for s in range(5, 255, 5)]

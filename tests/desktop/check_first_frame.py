@@ -21,11 +21,10 @@ import subprocess
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 
-from checking import CheckFailed, run_check  # noqa: E402
-from firstframe import FrameWatch, frozen_first_frame, read_png, write_png  # noqa: E402
-from session import Session  # noqa: E402
+from tests.harness.checking import CheckFailed, run_check
+from tests.harness.firstframe import FrameWatch, frozen_first_frame, read_png, write_png
+from tests.harness.session import Session
 
 # The screen every picture was taken on; a screen of another size or depth
 # could change the DPI Qt takes and so every text.

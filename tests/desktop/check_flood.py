@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Floods roded's box with letters, a key every millisecond, while the rows move,
 and reads the window from outside: the rows must keep moving (at least 50 ticks
@@ -17,18 +16,15 @@ xdotool's "--delay 1" sends a key about every 1.7 ms here.
 import argparse
 import random
 import string
-import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi, GLib  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from session import Session  # noqa: E402
-from twips import TWIPS_PER_PIXEL  # noqa: E402
-from windowcheck import wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi, GLib
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.harness.session import Session
+from tests.harness.twips import TWIPS_PER_PIXEL
+from tests.desktop.windowcheck import wait_table
 
 MIN_TICKS_PER_SECOND = 50
 ANSWER_WITHIN = 0.5

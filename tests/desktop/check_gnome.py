@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Plays a game on GNOME: a headless GNOME Shell on Wayland, the game started as
 a player's program would be (no platform chosen for it), keys and clicks sent
@@ -20,17 +19,16 @@ import os
 import shutil
 import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from account import rerun_as_account  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from check_keys import BET_KEYS, await_focus, checked_bet, press_until_focused, showing, stops_showing  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder  # noqa: E402
-from twips import TWIPS_PER_PIXEL  # noqa: E402
-from windowcheck import ROLES, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.account import rerun_as_account
+from tests.harness.accessible import App, Atspi
+from tests.desktop.check_keys import (BET_KEYS, await_focus, checked_bet, press_until_focused, showing,
+                                      start_dozi_from_keys, stops_showing, type_dido_answer, walk_bet_group)
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.gnome import GnomePlayer, GnomeSession, made_x11_socket_folder, remove_x11_socket_folder
+from tests.harness.twips import TWIPS_PER_PIXEL
+from tests.desktop.windowcheck import ROLES, wait_table
 
 TABLES = {"Pelkora": tables.PELKORA, "roded": tables.RODED, "dozi": tables.DOZI, "dido": tables.DIDO}
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these checks
@@ -131,14 +129,7 @@ def keys_pelkora(session, app, window, shell_window):
     player = GnomePlayer(session.desktop)
     button, option = ROLES[tables.BUTTON], ROLES[tables.OPTION]
     await_focus(app, window, button, "スタート", "the window opened")
-    player.key("Tab")
-    await_focus(app, window, option, "5", "Tab")
-    for key, bet in BET_KEYS:
-        player.key(key)
-        wait_for(f"bet {bet} after {key}", lambda: checked_bet(app, window) == bet, timeout=5)
-        await_focus(app, window, option, bet, key)
-    player.key("shift+Tab")
-    await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
+    walk_bet_group(app, window, player)
     player.key("Return")
     wait_for("the money after スタート with bet 3", lambda: showing(app, window, ROLES[tables.LABEL], "97"), timeout=5)
     for stop in range(1, 4):
@@ -166,12 +157,7 @@ def keys_dozi(session, app, window, shell_window):
     player = GnomePlayer(session.desktop)
     match = wait_table(app, window, tables.DOZI, "focused")
     await_focus(app, window, ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption, "the window opened")
-    player.key("Tab")
-    await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
-    player.key("space")
-    wait_for("the countdown after Space on スタート",
-             lambda: match["Label6"].acc.get_name() in {str(t) for t in range(25, 31)} and app.read(window),
-             timeout=5)
+    start_dozi_from_keys(app, window, match, player)
     # 1, 2 and 3 swat the targets wherever they are: the score grows by their points.
     before = int(match["Label4"].acc.get_name())
     for key in ("1", "2", "3"):
@@ -188,24 +174,7 @@ def keys_dido(session, app, window, shell_window):
     player = GnomePlayer(session.desktop)
     desktop = session.desktop
     await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
-    player.key("ctrl+a", "0", "s")
-    match = wait_table(app, window, tables.DIDO_LEVEL0, "after 0 and S")
-
-    def row(name):
-        app.read(window)
-        return match[name].acc.get_name()
-
-    sequence = wait_for("four arrows", lambda: len(row("yajirusi")) == 4 and row("yajirusi"), timeout=8)
-    keys = {"↑": "Up", "↓": "Down", "→": "Right", "←": "Left"}
-
-    def first_arrow_taken():
-        player.key(keys[sequence[0]])
-        answer = row("nyuryoku")
-        check(answer in ("", sequence[0]), f"the answer row shows {answer!r} after one key")
-        return answer == sequence[0]
-    wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
-    player.key(*(keys[a] for a in sequence[1:]))
-    wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=5)
+    row, sequence = type_dido_answer(app, window, player)
 
     # Next! over dido's window, tied to it, and with the keyboard.
     player.key("space")
@@ -351,7 +320,7 @@ def main():
         extra = (["--platform", args.platform] if args.platform else []) + (["--im", args.im] if args.im else [])
         made = made_x11_socket_folder()
         try:
-            status = rerun_as_account(__file__, args.program, arguments=[args.game, *extra])
+            status = rerun_as_account(__spec__.name, args.program, arguments=[args.game, *extra])
         finally:
             if made:
                 remove_x11_socket_folder()

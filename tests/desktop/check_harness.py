@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The desktop harness itself: it touches nothing of the machine's and uses only its own X server.
 
-    check_harness.py            runs the cases (unittest)
+    python3 -m tests.desktop.check_harness      runs the cases (unittest)
 
-As root, a check re-runs itself, the harness copied beside it, as an account
+As root, a check re-runs itself, its package copied, as an account
 that exists only for the run; the files that account hands back are read only
 when they are its own, and no fixed path in a shared folder is opened, even
 where a link has been planted.
@@ -20,49 +20,39 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import accounts  # noqa: E402
-import account  # noqa: E402
-import processes  # noqa: E402
-import session  # noqa: E402
-from checking import CheckFailed  # noqa: E402
+from tests.desktop import accounts
+from tests.harness import account, processes, session
+from tests.harness.checking import CheckFailed
 
-HERE = Path(__file__).resolve()
 
-# Run as the account by rerun_as_account: says who it is, as the account's own processes see it,
-# what it was given after the program, and the account's name from the harness copied beside it.
-WHO_AM_I = """\
-import os, pwd, sys
-from pathlib import Path
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from account import ACCOUNT
-entry = pwd.getpwuid(os.getuid())
-given = sys.argv[2:sys.argv.index("--out")]
-open(sys.argv[-1], "w").write(f"{entry.pw_name} {os.getuid()} {os.getgid()} {entry.pw_dir} {ACCOUNT} {'/'.join(given)}")
-"""
+
+def who_am_i():
+    """Run as the account by rerun_as_account (PROGRAM ARGUMENT... --out FILE): writes who it is,
+    as the account's own processes see it, what it was given after the program, and the
+    account's name from the harness copied for it."""
+    entry = pwd.getpwuid(os.getuid())
+    given = sys.argv[2:sys.argv.index("--out")]
+    Path(sys.argv[-1]).write_text(
+        f"{entry.pw_name} {os.getuid()} {os.getgid()} {entry.pw_dir} {account.ACCOUNT} {'/'.join(given)}")
 
 # Where the harness once kept a lock: a link planted there must not lead root anywhere.
 PLANTED = ".formkit-desktop-account.lock"
 
 
 def in_private_tmp(folder):
-    """Inside a mount namespace of its own with /tmp replaced by folder/tmp: rerun WHO_AM_I as the account.
+    """Inside a mount namespace of its own with /tmp replaced by folder/tmp: rerun who_am_i as the account.
     From here on /tmp is that private folder, never the machine's."""
     if os.readlink("/proc/self/ns/mnt") == os.readlink(f"/proc/{os.getppid()}/ns/mnt"):
         sys.exit("--in-private-tmp runs only in a mount namespace of its own, as unshare --mount starts it")
     # A checkout under /tmp stays where it is, bound into the private /tmp at the same
     # place (the harness is copied from there); nothing else of the machine's /tmp shows.
-    checkout = HERE.parents[2]
+    checkout = account.TOP
     if Path("/tmp") in checkout.parents:
         inside = folder / "tmp" / checkout.relative_to("/tmp")
         inside.mkdir(parents=True)
         subprocess.run(["mount", "--bind", str(checkout), str(inside)], check=True)
     subprocess.run(["mount", "--rbind", str(folder / "tmp"), "/tmp"], check=True)
-    job = Path(tempfile.mkdtemp())
-    job.chmod(0o755)
-    (job / "who.py").write_text(WHO_AM_I)
-    return account.rerun_as_account(str(job / "who.py"), "/bin/true", [("--out", "/tmp/who.txt")],
-                                    ["--im", "ibus"])
+    return account.rerun_as_account(__spec__.name, "/bin/true", [("--out", "/tmp/who.txt")], ["--im", "ibus"])
 
 
 def private_mounts():
@@ -136,8 +126,8 @@ class Account(unittest.TestCase):
         before = {path: accounts.state(path) for path in accounts.DATABASES}
 
         run = subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                              sys.executable, "-B", str(HERE), "--in-private-tmp", str(self.scratch)],
-                             capture_output=True, text=True, timeout=60)
+                              sys.executable, "-B", "-m", __spec__.name, "--in-private-tmp", str(self.scratch)],
+                             cwd=account.TOP, capture_output=True, text=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stderr)
 
         self.assertEqual(victim.read_bytes(), b"a file of root's that must keep its bytes\n")
@@ -164,9 +154,7 @@ class XServer(unittest.TestCase):
         self.addCleanup(self.procs.stop_all)
 
     def server(self, name, *options):
-        _, number = self.procs.start_reporting(
-            name, lambda fd: ["Xvfb", "-displayfd", str(fd), "-nolisten", "tcp", "-noreset", *options], os.environ)
-        return ":" + number
+        return session.start_xvfb(self.procs, name, os.environ, session.SCREEN, *options)[1]
 
     def test_own_server(self):
         ours, another = self.scratch / "ours", self.scratch / "another"
@@ -194,8 +182,24 @@ class XServer(unittest.TestCase):
         env = desk.env()
         self.assertTrue(session.x_server_is_ours(env["DISPLAY"], Path(env["XAUTHORITY"]), os.devnull))
 
+    def test_command_on_a_private_desktop(self):
+        """The scripts' desktop: the command gets a server of its own, gives its status, and what it
+        leaves running in its group ends with the desktop, whose folder goes too."""
+        told = self.scratch / "told"
+        script = ('sleep 300 & echo "$! $XAUTHORITY" >"$0"; '
+                  'xdpyinfo >/dev/null || exit 9; XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && exit 8; exit 5')
+        run = subprocess.run([sys.executable, "-B", "-m", "tests.harness.session", "--", "sh", "-c", script, told],
+                             cwd=account.TOP, env={**os.environ, "DISPLAY": ":0"}, capture_output=True, text=True,
+                             timeout=60)
+        self.assertEqual(run.returncode, 5, run.stderr)
+        pid, xauthority = told.read_text().split()
+        self.assertFalse(processes._alive(int(pid)))
+        self.assertFalse(Path(xauthority).parent.exists())
+
 
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--in-private-tmp":
         sys.exit(in_private_tmp(Path(sys.argv[2])))
+    if "--out" in sys.argv:
+        sys.exit(who_am_i())
     unittest.main(verbosity=2)

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Types into roded through a real input method, fcitx5 or ibus with Mozc, and
 reads the window from outside: the start word typed in romaji, converted and
@@ -17,20 +16,18 @@ import os
 import signal
 import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from account import rerun_as_account  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from ibus import IBus  # noqa: E402
-from inputmethod import Fcitx  # noqa: E402
-from player import Player  # noqa: E402
-from plays import check_rows_playing  # noqa: E402
-from romaji import ROMAJI  # noqa: E402
-from session import Session, pixels_differing  # noqa: E402
-from windowcheck import names_of, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi
+from tests.harness.account import rerun_as_account
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.desktop.ibus import IBus
+from tests.desktop.inputmethod import Fcitx
+from tests.harness.player import Player
+from tests.desktop.plays import check_rows_playing
+from tests.desktop.romaji import ROMAJI
+from tests.harness.session import Session, pixels_differing
+from tests.desktop.windowcheck import names_of, wait_table
 
 START_ROMAJI = "suta-to"
 # In a fresh Mozc profile these come second for their readings; every other word of
@@ -284,7 +281,7 @@ def main():
         # Run again as an account, with the same input method.
         outputs = [(option, file) for option, file in (("--screenshot", args.screenshot),
                                                       ("--hint-screenshot", args.hint_screenshot)) if file]
-        sys.exit(rerun_as_account(__file__, args.program, outputs, ["--im", args.im]))
+        sys.exit(rerun_as_account(__spec__.name, args.program, outputs, ["--im", args.im]))
     run(args.program, args.im, args.screenshot, args.hint_screenshot)
 
 

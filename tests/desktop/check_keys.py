@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Plays a game from the keyboard alone, with real key events (xdotool on Xvfb),
 and reads what each key did through AT-SPI: the Tab order and the focus ring,
@@ -11,17 +10,14 @@ platform layer, focus events and all. Only these prove a keyboard promise.
 """
 
 import argparse
-import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from checking import check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from session import Session  # noqa: E402
-from windowcheck import ROLES, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi
+from tests.harness.checking import check, run_check, wait_for
+from tests.harness.player import Player
+from tests.harness.session import Session
+from tests.desktop.windowcheck import ROLES, wait_table
 
 
 def focused(app, window):
@@ -75,16 +71,10 @@ BET_KEYS = (("Left", "4"), ("Left", "3"), ("Right", "4"), ("Down", "5"), ("Up", 
             ("Down", "2"), ("Down", "3"))
 
 
-def check_pelkora(session, program):
-    app = App(session.desktop, program, "Pelkora")
-    player = Player(session.desktop)
-    window = app.window(tables.PELKORA.caption)
-    wait_table(app, window, tables.PELKORA, "as it opens")
-    player.focus(tables.PELKORA.caption)
+def walk_bet_group(app, window, player):
+    """The bet group is one Tab stop, entered at the bet chosen (5); each of BET_KEYS there,
+    then Shift+Tab out of it to スタート."""
     button, option = ROLES[tables.BUTTON], ROLES[tables.OPTION]
-    await_focus(app, window, button, "スタート", "the window opened")
-
-    # The bet group is one Tab stop, entered at the bet chosen.
     player.key("Tab")
     await_focus(app, window, option, "5", "Tab")
     for key, bet in BET_KEYS:
@@ -93,6 +83,24 @@ def check_pelkora(session, program):
         await_focus(app, window, option, bet, key)
     player.key("shift+Tab")
     await_focus(app, window, button, "スタート", "Shift+Tab out of the bet group")
+
+
+def opened(session, program, game, table):
+    """The game started, its window read against its table and given the focus; returns the
+    game, its player, its window and the window's controls matched to the table."""
+    app = App(session.desktop, program, game)
+    player = Player(session.desktop)
+    window = app.window(table.caption)
+    match = wait_table(app, window, table, "as it opens")
+    player.focus(table.caption)
+    return app, player, window, match
+
+
+def check_pelkora(session, program):
+    app, player, window, _ = opened(session, program, "Pelkora", tables.PELKORA)
+    button = ROLES[tables.BUTTON]
+    await_focus(app, window, button, "スタート", "the window opened")
+    walk_bet_group(app, window, player)
 
     # Return on スタート charges bet 3; the first 停 is reached with Shift+Tab, and each stop
     # hands the focus to the next 停 (pressed with Space, then Return), the third to スタート.
@@ -145,11 +153,7 @@ def windows_of(app):
 # ---------------------------------------------------------------- dozi
 
 def check_dozi(session, program):
-    app = App(session.desktop, program, "dozi")
-    player = Player(session.desktop)
-    window = app.window(tables.DOZI.caption)
-    match = wait_table(app, window, tables.DOZI, "as it opens")
-    player.focus(tables.DOZI.caption)
+    app, player, window, match = opened(session, program, "dozi", tables.DOZI)
     # The playfield has the focus first; Tab goes on to スタート, and Space there starts the 30 seconds.
     await_focus(app, window, ROLES[tables.PICTURE], tables.DOZI.row("Picture1").caption, "the window opened")
     # The playfield shows its focus ring while it has the focus, and only then: its
@@ -167,6 +171,11 @@ def check_dozi(session, program):
     changed = sum(focused_field[i:i + size] != plain_field[i:i + size] for i in range(0, len(plain_field), size))
     check(changed >= 100, f"the playfield focused and not differ in {changed} pixels")
     print(f"dozi: the playfield focused and not differ in {changed} pixels")
+    start_dozi_from_keys(app, window, match, player)
+
+
+def start_dozi_from_keys(app, window, match, player):
+    """From the playfield, Tab to スタート and Space there: the 30 seconds count down."""
     player.key("Tab")
     await_focus(app, window, ROLES[tables.BUTTON], "スタート", "Tab")
     player.key("space")
@@ -182,16 +191,11 @@ def x_windows(session, app):
                                    may_fail=True).split())
 
 
-def check_dido(session, program):
-    app = App(session.desktop, program, "dido")
-    player = Player(session.desktop)
-    window = app.window(tables.DIDO.caption)
-    wait_table(app, window, tables.DIDO, "as it opens")
-    player.focus(tables.DIDO.caption)
-    await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
+def type_dido_answer(app, window, player):
+    """From the title screen with the focus in Lv.: level 0 and S, the four arrows shown and typed
+    back with the arrow keys; returns a reader of the level's rows by name, and the sequence."""
     player.key("ctrl+a", "0", "s")
-    playing = tables.DIDO_LEVEL0
-    match = wait_table(app, window, playing, "after 0 and S")
+    match = wait_table(app, window, tables.DIDO_LEVEL0, "after 0 and S")
 
     def row(name):
         app.read(window)
@@ -209,6 +213,13 @@ def check_dido(session, program):
     wait_for("the answer row taking arrows", first_arrow_taken, timeout=8, interval=0.3)
     player.key(*(keys[a] for a in sequence[1:]))
     wait_for("the whole answer typed", lambda: row("nyuryoku") == sequence, timeout=5)
+    return row, sequence
+
+
+def check_dido(session, program):
+    app, player, window, _ = opened(session, program, "dido", tables.DIDO)
+    await_focus(app, window, ROLES[tables.TEXT], tables.DIDO.row("Text1").caption, "the window opened")
+    row, _ = type_dido_answer(app, window, player)
 
     before = x_windows(session, app)
     player.key("space")

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Listens to the games: a private PulseAudio with a null sink records what dozi
 and roded play while a player hits flies and matches words. Each hit and each
@@ -15,20 +14,17 @@ with at most one line on stderr.
 
 import argparse
 import os
-import sys
 import time
 import warnings
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from plays import start_dozi, swat  # noqa: E402
-from session import Session  # noqa: E402
-from sound import Recording, SoundServer  # noqa: E402
-from windowcheck import names_of, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.desktop.plays import start_dozi, swat
+from tests.harness.session import Session
+from tests.desktop.sound import Recording, SoundServer
+from tests.desktop.windowcheck import names_of, wait_table
 
 WITHIN = 0.150  # seconds from a player's action to the start of its sound
 HITS = 3

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Plays a game from the keyboard with the Orca screen reader listening, and
 checks from Orca's own log that what the game announces is spoken, in order,
@@ -15,18 +14,16 @@ import argparse
 import os
 import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from romaji import READINGS  # noqa: E402
-from accessible import App, Atspi  # noqa: E402
-from account import rerun_as_account  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from screenreader import Orca  # noqa: E402
-from session import Session  # noqa: E402
-from windowcheck import names_of, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.desktop.romaji import READINGS
+from tests.harness.accessible import App, Atspi
+from tests.harness.account import rerun_as_account
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.harness.screenreader import Orca
+from tests.harness.session import Session
+from tests.desktop.windowcheck import names_of, wait_table
 
 # Every key goes to Orca before it reaches the program, and Orca answers it after
 # what it is busy with: on a busy machine a key's effect can take seconds.
@@ -308,7 +305,7 @@ def main():
     parser.add_argument("game", choices=sorted(GAMES))
     args = parser.parse_args()
     if os.geteuid() == 0:
-        sys.exit(rerun_as_account(__file__, args.program, arguments=[args.game]))
+        sys.exit(rerun_as_account(__spec__.name, args.program, arguments=[args.game]))
     run(args.program, args.game)
 
 

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Asks a game for its state with the status key (F2) while Orca listens, in
 the states a player is in, and checks from Orca's own log that Orca said each
@@ -19,18 +18,16 @@ import re
 import subprocess
 import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App  # noqa: E402
-from account import rerun_as_account  # noqa: E402
-from check_speech import KEY_TIMEOUT, focused, paste, utterance  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from screenreader import Orca  # noqa: E402
-from session import Session  # noqa: E402
-from windowcheck import names_of, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App
+from tests.harness.account import rerun_as_account
+from tests.desktop.check_speech import KEY_TIMEOUT, focused, paste, utterance
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.harness.screenreader import Orca
+from tests.harness.session import Session
+from tests.desktop.windowcheck import names_of, wait_table
 
 STATUS_KEY = "F2"
 KANA = re.compile(r"^[\u3041-\u309f\u30a0-\u30ff0-9 、]+$")
@@ -184,7 +181,7 @@ def main():
     parser.add_argument("--late", action="store_true", help="start the game before Orca")
     args = parser.parse_args()
     if os.geteuid() == 0:
-        sys.exit(rerun_as_account(__file__, args.program, arguments=[args.game] + (["--late"] if args.late else [])))
+        sys.exit(rerun_as_account(__spec__.name, args.program, arguments=[args.game] + (["--late"] if args.late else [])))
     run(args.program, args.game, args.late)
 
 

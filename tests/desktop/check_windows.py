@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Checks a game's real window from outside against its window table, before
 and after one action a player takes.
@@ -7,19 +6,16 @@ and after one action a player takes.
 import argparse
 import math
 import re
-import sys
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-import tables  # noqa: E402
-from accessible import App, Atspi, read_tree  # noqa: E402
-from checking import CheckFailed, check, run_check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from plays import check_rows_playing  # noqa: E402
-from session import WINDOW_MANAGERS, Session, frame_extents, start_window_manager  # noqa: E402
-from twips import TWIPS_PER_PIXEL  # noqa: E402
-from windowcheck import AGREED, names_of, wait_table  # noqa: E402
+from tests.desktop import tables
+from tests.harness.accessible import App, Atspi, read_tree
+from tests.harness.checking import CheckFailed, check, run_check, wait_for
+from tests.harness.player import Player
+from tests.desktop.plays import check_rows_playing
+from tests.harness.session import WINDOW_MANAGERS, Session, frame_extents, start_window_manager
+from tests.harness.twips import TWIPS_PER_PIXEL
+from tests.desktop.windowcheck import AGREED, names_of, wait_table
 
 
 def watch(what, app, window, match, moving, still, changes=2, timeout=10.0):

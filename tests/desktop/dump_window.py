@@ -1,14 +1,11 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Prints a game's window as a screen reader reads it, on a private desktop.
     dump_window.py PROGRAM CAPTION"""
 
 import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from accessible import App  # noqa: E402
-from session import Session  # noqa: E402
+from tests.harness.accessible import App
+from tests.harness.session import Session
 
 
 def show(node, depth=0):

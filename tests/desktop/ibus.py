@@ -7,8 +7,8 @@ bus address is a socket in the private runtime folder, and Mozc's profile is new
 in the scratch home each run. Like fcitx5's, Mozc's server refuses root, so a
 check that uses this runs as an ordinary account (account.rerun_as_account)."""
 
-from checking import CheckFailed, wait_for
-from inputmethod import start_mozc_server
+from tests.harness.checking import CheckFailed, wait_for
+from tests.desktop.inputmethod import start_mozc_server
 
 MOZC_RENDERER = "/usr/lib/mozc/mozc_renderer"
 ENGINE = "mozc-jp"

@@ -6,7 +6,7 @@ ordinary account (account.rerun_as_account)."""
 
 import os
 
-from checking import CheckFailed, wait_for
+from tests.harness.checking import CheckFailed, wait_for
 
 MOZC_SERVER = "/usr/lib/mozc/mozc_server"
 

@@ -6,12 +6,12 @@ roded's rows as they start moving; dozi started and a target swatted.
 
 import time
 
-import tables
-from accessible import Atspi
-from checking import CheckFailed, check, wait_for
-from romaji import ROMAJI
-from twips import twips_rect
-from windowcheck import names_of, wait_table
+from tests.desktop import tables
+from tests.harness.accessible import Atspi
+from tests.harness.checking import CheckFailed, check, wait_for
+from tests.desktop.romaji import ROMAJI
+from tests.harness.twips import twips_rect
+from tests.desktop.windowcheck import names_of, wait_table
 
 
 # ---------------------------------------------------------------- roded

@@ -12,14 +12,13 @@ check's own scratch folders.
 
 import array
 import math
-import os
 import subprocess
 import threading
 import time
 from dataclasses import dataclass
 
-from checking import CheckFailed, wait_for
-from processes import MARKER_VAR
+from tests.harness.checking import CheckFailed, wait_for
+from tests.harness.processes import MARKER_VAR
 
 RATE = 48000
 CHUNK_FRAMES = 240  # 5 ms of mono 16-bit samples

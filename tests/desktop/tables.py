@@ -9,7 +9,7 @@ other windows and states DOZI_... (of_game); the layout tests of that game get
 those, and no other game's (tables_header.py).
 """
 
-from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
+from tests.desktop.tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table
 
 # ---------------------------------------------------------------- Pelkora
 

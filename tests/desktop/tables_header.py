@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Writes one game's window tables of tables.py as a C++ header for that game's
 layout tests, so that the tables are written down once outside the programs:
@@ -13,8 +12,7 @@ the header's rows' places (placed = false).
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import tables  # noqa: E402
+from tests.desktop import tables
 
 
 def cpp_string(text):

@@ -11,10 +11,10 @@ rows changed.
 
 from collections import Counter
 
-from accessible import Atspi
-from checking import CheckFailed, wait_for
-from tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Row, Table  # noqa: F401
-from twips import twips_rect
+from tests.harness.accessible import Atspi
+from tests.harness.checking import CheckFailed, wait_for
+from tests.desktop.tablerows import BUTTON, FRAME, LABEL, OPTION, PICTURE, TEXT, Table
+from tests.harness.twips import twips_rect
 
 # The roles a table's kinds of control are read with, as sets of AT-SPI roles.
 # They are compared by value: the names change between at-spi versions (a push

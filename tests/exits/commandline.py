@@ -16,11 +16,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from checking import CheckFailed, check  # noqa: E402
-from xwindows import sanitizer_options  # noqa: E402
+from tests.harness.checking import CheckFailed, check
+from tests.exits.xwindows import sanitizer_options
 
 
 def env():

@@ -12,16 +12,13 @@ colours cycling) are left out of the comparison; they are found by grabbing the
 left-to-right window several times over a second and a half.
 """
 
-import os
 import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from checking import CheckFailed, check  # noqa: E402
-from session import Session  # noqa: E402
-from xwindows import Game  # noqa: E402
+from tests.harness.checking import CheckFailed, check
+from tests.harness.session import Session
+from tests.exits.xwindows import Game
 
 GRABS = 8
 SPREAD = 1.5  # seconds over which the grabs are spread

@@ -15,15 +15,12 @@ also when a check fails.
 """
 
 import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "desktop"))
-import tables  # noqa: E402
-from checking import CheckFailed, wait_for  # noqa: E402
-from session import Session  # noqa: E402
-from twips import centre, px, twips_rect  # noqa: E402
-from xwindows import Game  # noqa: E402
+from tests.desktop import tables
+from tests.harness.checking import CheckFailed, wait_for
+from tests.harness.session import Session
+from tests.harness.twips import centre, px, twips_rect
+from tests.exits.xwindows import Game
 
 # Waits for the game's windows and screen allow this long unless a step says otherwise.
 WAIT = 15.0

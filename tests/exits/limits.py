@@ -19,24 +19,19 @@ folder.
 """
 
 import os
-import resource
 import sys
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "harness"))
-from account import rerun_as_account  # noqa: E402
-from checking import CheckFailed, check, wait_for  # noqa: E402
-from player import Player  # noqa: E402
-from session import Session  # noqa: E402
-from xwindows import Game, sanitizer_options  # noqa: E402
-
-# The check's own copy of the tree (as the account) has no tests/desktop: there
-# the games are played from the keyboard alone.
-DESKTOP = HERE.parent / "desktop"
-if DESKTOP.is_dir():
-    sys.path.insert(0, str(DESKTOP))
+from tests.desktop import tables
+from tests.desktop.check_sound import KeyboardTyping, start_roded
+from tests.desktop.windowcheck import names_of
+from tests.exits.xwindows import Game, sanitizer_options
+from tests.harness.accessible import App
+from tests.harness.account import rerun_as_account
+from tests.harness.checking import CheckFailed, check, wait_for
+from tests.harness.player import Player
+from tests.harness.session import Session
 
 ADDRESS_LIMITS_KIB = (100000, 131072, 150000, 250000, 400000, 600000)  # 131072: the least a game starts with
 PROCESS_HEADROOM = (1, 2, 3, 4, 5, 6, 8, 10, 12)  # processes above what the account runs already
@@ -124,10 +119,6 @@ def play_dozi_keys(session, window):
 
 def play_roded_words(session, game):
     """Matches words in roded as the accessibility bus names them; returns the score."""
-    import tables
-    from accessible import App
-    from check_sound import KeyboardTyping, start_roded
-    from windowcheck import names_of
     app = App.__new__(App)
     app.desktop, app.name, app.proc = session.desktop, game.name, game.proc
     player = Player(session.desktop)
@@ -153,7 +144,8 @@ def play(session, program, limit, client, what):
             if name == "dozi":
                 play_dozi_keys(session, window)
                 played = "a whole game swatted from the keyboard"
-            elif name == "roded" and DESKTOP.is_dir():
+            elif name == "roded" and limit.startswith("-v"):
+                # The words are read from the accessibility bus, which the process limit may starve.
                 played = f"words matched, score {play_roded_words(session, game)}"
             else:
                 player = Player(session.desktop)
@@ -199,7 +191,7 @@ def tasks_of(uid):
 
 def check_processes(program):
     if os.geteuid() == 0:
-        sys.exit(rerun_as_account(__file__, program, arguments=["processes-as-account"]))
+        sys.exit(rerun_as_account(__spec__.name, program, arguments=["processes-as-account"]))
     with Session(prefix="games-limits-") as session:
         client = start_sound_server(session)
         for headroom in PROCESS_HEADROOM:

@@ -23,12 +23,10 @@ import subprocess
 import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from checking import CheckFailed, check  # noqa: E402
-from session import Session  # noqa: E402
-from xwindows import Game, sanitizer_options  # noqa: E402
+from tests.harness.checking import CheckFailed, check
+from tests.harness.session import Session
+from tests.exits.xwindows import Game, sanitizer_options
 
 # variable, value, what the one line must hold
 IGNORED = [

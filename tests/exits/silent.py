@@ -24,12 +24,10 @@ import subprocess
 import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from checking import CheckFailed, check, wait_for  # noqa: E402
-from session import Session  # noqa: E402
-from xwindows import Game, sanitizer_options  # noqa: E402
+from tests.harness.checking import CheckFailed, check, wait_for
+from tests.harness.session import Session
+from tests.exits.xwindows import Game, sanitizer_options
 
 WITHIN = 15.0  # seconds: the game's bound is a few, this one leaves room for a loaded machine
 

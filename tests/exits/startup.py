@@ -29,13 +29,11 @@ import subprocess
 import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from account import rerun_as_account  # noqa: E402
-from checking import CheckFailed, check, wait_for  # noqa: E402
-from session import Session  # noqa: E402
-from xwindows import Game, sanitizer_options  # noqa: E402
+from tests.harness.account import rerun_as_account
+from tests.harness.checking import CheckFailed, check, wait_for
+from tests.harness.session import Session
+from tests.exits.xwindows import Game, sanitizer_options
 
 PACKAGES = ("fonts-ipafont-gothic", "fonts-noto-cjk")
 
@@ -140,7 +138,7 @@ def check_threads(program, scratch):
     """No thread can be made: the program ends at once with one line and status 1.
     Run as an account of the check's own: root's processes know no limit on threads."""
     if os.geteuid() == 0:
-        sys.exit(rerun_as_account(__file__, program, arguments=["threads-as-account"]))
+        sys.exit(rerun_as_account(__spec__.name, program, arguments=["threads-as-account"]))
 
     def no_more_threads():
         # The account's Xvfb and buses count already: the program can start none.

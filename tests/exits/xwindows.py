@@ -16,8 +16,8 @@ try:
 except ImportError:
     sys.exit("the Python Xlib bindings are missing: scripts/setup.sh --for-tests installs python3-xlib")
 
-from checking import CheckFailed, wait_for
-from player import Player
+from tests.harness.checking import CheckFailed, wait_for
+from tests.harness.player import Player
 
 SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: \w+Sanitizer")

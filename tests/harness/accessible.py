@@ -8,14 +8,11 @@ a window as a tree of Nodes.
 
 from dataclasses import dataclass, field
 
-import gi
+from gi.repository import Atspi, GLib
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-
-import checking  # noqa: E402
-from checking import CheckFailed, wait_for  # noqa: E402
-from twips import centre  # noqa: E402
+from tests.harness import checking
+from tests.harness.checking import CheckFailed, wait_for
+from tests.harness.twips import centre
 
 
 def pump_events():

@@ -21,11 +21,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-from checking import CheckFailed
-from processes import MARKER_VAR, raise_interrupt, sweep
+from tests.harness.checking import CheckFailed
+from tests.harness.processes import MARKER_VAR, raise_interrupt, sweep
 
-# The harness's own folder, copied beside a check re-run as the account.
-HARNESS = Path(__file__).resolve().parent
+# The top of the tree, where the packages of the checks (tests, bench) are.
+TOP = Path(__file__).resolve().parents[2]
 # The account's name is known only to libnss_wrapper: every process of its desktop gets these.
 NSS_WRAPPER_VARS = ("LD_PRELOAD", "NSS_WRAPPER_PASSWD", "NSS_WRAPPER_GROUP")
 ACCOUNT = "formkit-desktop"
@@ -126,14 +126,21 @@ def copy_back(written: Path, dest: Path, owner: int):
     return True
 
 
-def rerun_as_account(script, program, outputs=(), arguments=()):
+def python_files_only(folder, names):
+    """For shutil.copytree: leaves out all but the Python files and the folders that hold them."""
+    return [name for name in names if name == "__pycache__"
+            or not (name.endswith(".py") or os.path.isdir(os.path.join(folder, name)))]
+
+
+def rerun_as_account(module, program, outputs=(), arguments=()):
     """Runs a check again as an unprivileged account and returns its exit status.
 
     Mozc's server refuses to run as root, and a session bus takes only its own
     user, so the whole desktop of such a check, reader included, runs as one
-    account. The check's folder, the harness beside it and the program are
-    copied to where that account can read them (a clone under /root is out of
-    its reach); arguments are passed on after the program, and outputs are the
+    account. The check is named by its module (its __spec__.name); the Python
+    files of its package and of tests, and the program, are copied to where
+    that account can read them (a clone under /root is out of its reach), and
+    the module is run there. Arguments are passed on after the program, and outputs are the
     (option, file) pairs of files the check writes, copied back afterwards.
     Whatever the check leaves running is ended here, as root, by its marker."""
     marker = secrets.token_hex(8)
@@ -143,17 +150,16 @@ def rerun_as_account(script, program, outputs=(), arguments=()):
         os.chmod(staging, 0o755)
         own = staging / "own"  # the account's: its scratch folders and the files it writes
         uid, gid, account_env = unprivileged_account(staging, own)
-        # The same layout as in the tree: a check finds the harness in the folder beside its own.
-        script = Path(script).resolve()
+        # The same layout as at the top of the tree, where the module is run from.
         code = staging / "code"
-        for folder in dict.fromkeys((script.parent, HARNESS)):
-            shutil.copytree(folder, code / folder.name, ignore=shutil.ignore_patterns("__pycache__", "*.pyc"))
+        for package in dict.fromkeys(("tests", module.split(".")[0])):
+            shutil.copytree(TOP / package, code / package, ignore=python_files_only)
         program_copy = staging / Path(program).name
         shutil.copy2(program, program_copy)
         own.mkdir(mode=0o700)
         os.chown(own, uid, gid)
         argv = ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--",
-                sys.executable, "-B", str(code / script.parent.name / script.name), str(program_copy), *arguments]
+                sys.executable, "-B", "-m", module, str(program_copy), *arguments]
         for option, dest in outputs:
             argv += [option, str(own / Path(dest).name)]
         env = {"PATH": "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", "LANG": "C.UTF-8", "HOME": str(own),
@@ -162,7 +168,7 @@ def rerun_as_account(script, program, outputs=(), arguments=()):
                **{key: value for key, value in os.environ.items() if key.startswith(("ASAN_", "UBSAN_", "LSAN_"))}}
         if keep:
             env["DESKTOP_CHECK_KEEP"] = "1"
-        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
+        proc = subprocess.Popen(argv, env=env, cwd=code, stdin=subprocess.DEVNULL)
         old_term = signal.signal(signal.SIGTERM, raise_interrupt)
         try:
             status = proc.wait()

@@ -17,7 +17,7 @@ import time
 from Xlib import X, display as xdisplay
 from Xlib.ext import damage
 
-from checking import CheckFailed
+from tests.harness.checking import CheckFailed
 
 
 class FrameWatch:

@@ -13,24 +13,16 @@ unsafe mode so that the check may ask it about its windows (org.gnome.Shell.Eval
 import json
 import os
 import re
-import secrets
 import shutil
-import signal
 import subprocess
-import sys
-import tempfile
 import time
 from pathlib import Path
 
-import gi
+from gi.repository import Gio, GLib
 
-gi.require_version("Atspi", "2.0")
-gi.require_version("Gio", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
-
-from account import NSS_WRAPPER_VARS  # noqa: E402
-from checking import CheckFailed, wait_for  # noqa: E402
-from processes import MARKER_VAR, Processes, raise_interrupt  # noqa: E402
+from tests.harness.account import NSS_WRAPPER_VARS
+from tests.harness.checking import CheckFailed, wait_for
+from tests.harness.session import Session, read_through_accessibility_bus, start_session_bus
 
 EXTENSION = "formkit-unsafe-mode@checks"
 # The check reads the shell's windows through Eval, which answers only in unsafe mode.
@@ -147,20 +139,12 @@ class GnomeDesktop:
         settings.mkdir(parents=True)
         (settings / "keyfile").write_text(SETTINGS + self.settings)
 
-        _, self.bus_address = self.procs.start_reporting("dbus-session", lambda fd: [
-            "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
-            f"--address=unix:path={self.runtime}/bus"], self.env())
         # Where /run/systemd/seats exists the shell asks logind on the system bus, and
         # ends when none answers: an empty bus of the check's own stands in for it.
         _, self.system_bus_address = self.procs.start_reporting("dbus-system", lambda fd: [
             "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
             f"--address=unix:path={self.runtime}/system-bus"], self.env())
-        self.procs.start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                         self.env())
-        self.session = Gio.DBusConnection.new_for_address_sync(
-            self.bus_address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-            None, None)
+        start_session_bus(self, "dbus-session")
 
         width, height = self.size
         argv = ["gnome-shell", "--headless", "--wayland", f"--wayland-display={self.wayland_display}",
@@ -187,7 +171,7 @@ class GnomeDesktop:
                 "Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._ready === true"), timeout=20)
 
         self._start_remote_desktop()
-        self._start_reader()
+        read_through_accessibility_bus(self, "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")
 
     def stop_shell(self, timeout=10.0):
         """Ends the shell alone first: it then ends XWayland and removes its lock files in /tmp.
@@ -234,20 +218,6 @@ class GnomeDesktop:
         if self.shell.poll() is not None:
             raise CheckFailed(f"gnome-shell ended with status {self.shell.returncode}:\n{self.procs.log('gnome-shell')}")
         return True
-
-    def _start_reader(self):
-        def a11y_address():
-            try:
-                reply = self.session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                               GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 500, None)
-            except GLib.Error:
-                return None
-            return reply.unpack()[0]
-        a11y = wait_for("the accessibility bus", a11y_address, timeout=15)
-        for key in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"):
-            os.environ[key] = self.env()[key]
-        os.environ["AT_SPI_BUS_ADDRESS"] = a11y
-        Atspi.init()
 
     # ------------------------------------------------------------ the shell
 
@@ -443,36 +413,16 @@ class GnomePlayer:
         self.desktop.click_at(int(x), int(y))
 
 
-class GnomeSession:
+class GnomeSession(Session):
     """Scratch folder, processes and a GNOME desktop of one check; ends everything on leaving
-    (session.Session's face, with GnomeDesktop for its desktop)."""
+    (session.Session, with GnomeDesktop for its desktop)."""
 
     def __init__(self, keep=False, size=(1280, 1024), settings=""):
-        self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
-        self.scratch = Path(tempfile.mkdtemp(prefix="gnome-check-"))
-        self.keep = keep or bool(os.environ.get("DESKTOP_CHECK_KEEP"))
-        logs = self.scratch / "logs"
-        logs.mkdir()
-        self.procs = Processes(logs, self.marker)
+        self._scratch_and_processes(keep, "gnome-check-")
         self.desktop = GnomeDesktop(self.scratch, self.procs, size, settings=settings)
 
-    def __enter__(self):
-        self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
-        try:
-            self.desktop.start()
-        except BaseException:
-            self.__exit__(*sys.exc_info())
-            raise
-        return self
+    def _start_desktop(self):
+        self.desktop.start()
 
-    def __exit__(self, kind, value, tb):
-        if kind is not None and issubclass(kind, Exception):
-            print(self.procs.tails(), file=sys.stderr)
+    def _stop_desktop(self):
         self.desktop.stop_shell()
-        self.procs.stop_all()
-        signal.signal(signal.SIGTERM, self._old_term)
-        if not self.keep:
-            shutil.rmtree(self.scratch, ignore_errors=True)
-        else:
-            print(f"scratch kept in {self.scratch}", file=sys.stderr)
-        return False

@@ -15,7 +15,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from checking import CheckFailed
+from tests.harness.checking import CheckFailed
 
 MARKER_VAR = "FORMKIT_DESKTOP_RUN"
 

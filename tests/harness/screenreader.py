@@ -15,8 +15,8 @@ import shutil
 import sys
 import time
 
-from account import write_new
-from checking import CheckFailed, wait_for
+from tests.harness.account import write_new
+from tests.harness.checking import CheckFailed, wait_for
 
 # Orca 43: "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}";
 # Orca 48: "... SPEECH OUTPUT: '所持金 100' {'rate': 50, 'family': {...}}" (the voice after a space).

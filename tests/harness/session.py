@@ -3,9 +3,17 @@
 windows, a D-Bus session bus and the accessibility bus, all of its own.
 
 Session gives a check its scratch folder, its processes and its desktop, and
-ends everything again on leaving, also when the check fails.
+ends everything again on leaving, also when the check fails. The same desktop,
+its X server alone, serves the shell scripts:
+
+    python3 -m tests.harness.session [--screen WxHxD] -- COMMAND...
+
+runs COMMAND there (DISPLAY and XAUTHORITY set, the rest of the environment as
+given) and ends the desktop with it; its status is the command's. The GObject
+bindings are imported only where the buses are started.
 """
 
+import argparse
 import os
 import re
 import secrets
@@ -17,15 +25,9 @@ import sys
 import tempfile
 from pathlib import Path
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-gi.require_version("Gio", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
-
-from account import NSS_WRAPPER_VARS, write_new  # noqa: E402
-from checking import CheckFailed, wait_for  # noqa: E402
-from processes import MARKER_VAR, Processes, raise_interrupt  # noqa: E402
+from tests.harness.account import NSS_WRAPPER_VARS, write_new
+from tests.harness.checking import CheckFailed, run_check, wait_for
+from tests.harness.processes import MARKER_VAR, Processes, raise_interrupt
 
 SCREEN = "1280x1024x24"
 
@@ -77,32 +79,8 @@ class Desktop:
             self._start_buses()
 
     def _start_buses(self):
-        _, self.bus_address = self.procs.start_reporting("dbus-daemon", lambda fd: [
-            "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
-            f"--address=unix:path={self.runtime}/bus"], self.env())
-        self.procs.start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                         self.env())
-        session = Gio.DBusConnection.new_for_address_sync(
-            self.bus_address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-            None, None)
-
-        def a11y_address():
-            try:
-                reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                          GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 500, None)
-            except GLib.Error:  # the launcher has not taken its name yet
-                return None
-            return reply.unpack()[0]
-
-        self.a11y_address = wait_for("the accessibility bus", a11y_address, timeout=15)
-        self.session = session
-        # This process reads the windows: it talks to the same buses. The programs find the
-        # accessibility bus through the session bus (Qt 6.4 given AT_SPI_BUS_ADDRESS never registers).
-        for key in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[key] = self.env()[key]
-        os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
-        Atspi.init()
+        start_session_bus(self)
+        self.a11y_address = read_through_accessibility_bus(self)
 
     def _start_x_server(self, attempts=3):
         """Starts Xvfb and returns its display, once it is sure the display is this Xvfb.
@@ -115,10 +93,7 @@ class Desktop:
         no_cookie.touch(mode=0o600)
         for attempt in range(attempts):
             name = f"Xvfb-{attempt}" if attempt else "Xvfb"
-            server, number = self.procs.start_reporting(name, lambda fd: [
-                "Xvfb", "-displayfd", str(fd), "-auth", str(self.xauthority), "-screen", "0", self.screen,
-                "-nolisten", "tcp", "-noreset"], self.env())
-            display = ":" + number
+            server, display = start_xvfb(self.procs, name, self.env(), self.screen, "-auth", str(self.xauthority))
             if x_server_is_ours(display, self.xauthority, no_cookie):
                 return display
             self.procs.stop(server)
@@ -135,6 +110,7 @@ class Desktop:
         self.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(path)])
 
     def bus_has_name(self, name):
+        from gi.repository import Gio, GLib
         reply = self.session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                        "NameHasOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(b)"),
                                        Gio.DBusCallFlags.NONE, 1000, None)
@@ -147,6 +123,50 @@ class Desktop:
         if result.returncode != 0 and not may_fail:
             raise CheckFailed(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
+
+
+def start_session_bus(desktop, name="dbus-daemon"):
+    """Starts a desktop's session bus (a socket in its runtime folder) and the accessibility
+    bus's launcher on it; sets desktop.bus_address and desktop.session, a connection to it."""
+    from gi.repository import Gio
+    _, desktop.bus_address = desktop.procs.start_reporting(name, lambda fd: [
+        "dbus-daemon", "--session", "--nofork", "--nosyslog", f"--print-address={fd}",
+        f"--address=unix:path={desktop.runtime}/bus"], desktop.env())
+    desktop.procs.start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                        desktop.env())
+    desktop.session = Gio.DBusConnection.new_for_address_sync(
+        desktop.bus_address,
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def read_through_accessibility_bus(desktop, *keys):
+    """Makes this process a reader of the desktop's windows, on the same buses (and with these
+    keys of the desktop's environment too); returns the accessibility bus's address. The
+    programs find that bus through the session bus (Qt 6.4 given AT_SPI_BUS_ADDRESS never registers)."""
+    from gi.repository import Atspi, Gio, GLib
+
+    def a11y_address():
+        try:
+            reply = desktop.session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                              GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 500, None)
+        except GLib.Error:  # the launcher has not taken its name yet
+            return None
+        return reply.unpack()[0]
+
+    address = wait_for("the accessibility bus", a11y_address, timeout=15)
+    for key in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", *keys):
+        os.environ[key] = desktop.env()[key]
+    os.environ["AT_SPI_BUS_ADDRESS"] = address
+    Atspi.init()
+    return address
+
+
+def start_xvfb(procs, name, env, screen, *options):
+    """Starts an Xvfb among procs, on the display it chooses itself; returns the process and the display."""
+    server, number = procs.start_reporting(name, lambda fd: [
+        "Xvfb", "-displayfd", str(fd), *options, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"], env)
+    return server, ":" + number
 
 
 def write_cookie(path):
@@ -209,20 +229,29 @@ class Session:
     server's screen as WIDTHxHEIGHTxDEPTH."""
 
     def __init__(self, keep=False, buses=True, prefix="desktop-check-", screen=SCREEN):
+        self._scratch_and_processes(keep, prefix)
+        self.buses = buses
+        self.desktop = Desktop(self.scratch, self.procs, screen)
+
+    def _scratch_and_processes(self, keep, prefix):
         # A check re-run as another account keeps the marker its caller sweeps for.
         self.marker = os.environ.get(MARKER_VAR) or secrets.token_hex(8)
         self.scratch = Path(tempfile.mkdtemp(prefix=prefix))
         self.keep = keep or bool(os.environ.get("DESKTOP_CHECK_KEEP"))
-        self.buses = buses
         logs = self.scratch / "logs"
         logs.mkdir()
         self.procs = Processes(logs, self.marker)
-        self.desktop = Desktop(self.scratch, self.procs, screen)
+
+    def _start_desktop(self):
+        self.desktop.start(buses=self.buses)
+
+    def _stop_desktop(self):
+        """What must end before the processes are ended by their groups (nothing here)."""
 
     def __enter__(self):
         self._old_term = signal.signal(signal.SIGTERM, raise_interrupt)
         try:
-            self.desktop.start(buses=self.buses)
+            self._start_desktop()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
@@ -231,6 +260,7 @@ class Session:
     def __exit__(self, kind, value, tb):
         if kind is not None and issubclass(kind, Exception):
             print(self.procs.tails(), file=sys.stderr)
+        self._stop_desktop()
         self.procs.stop_all()
         signal.signal(signal.SIGTERM, self._old_term)
         if not self.keep:
@@ -238,3 +268,23 @@ class Session:
         else:
             print(f"scratch kept in {self.scratch}", file=sys.stderr)
         return False
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="python3 -m tests.harness.session",
+                                     description="Runs a command on a private X server, ended with it.")
+    parser.add_argument("--screen", default=SCREEN, help="the screen as WIDTHxHEIGHTxDEPTH")
+    parser.add_argument("command", nargs="+", help="the command and its arguments, after --")
+    args = parser.parse_args()
+    with Session(buses=False, prefix="private-desktop-", screen=args.screen) as session:
+        # In a process group of its own, ended with whatever it left running there.
+        command = subprocess.Popen(args.command, start_new_session=True)
+        try:
+            status = command.wait()
+        finally:
+            session.procs.stop(command)
+    sys.exit(status if status >= 0 else 128 - status)
+
+
+if __name__ == "__main__":
+    run_check(main)

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """A game listed in games.list without its pieces stops configure with the
 project's own words: a copy of the tree gets a fifth game that is only a folder,

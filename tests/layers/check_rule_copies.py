@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The rules' numbers where they are written again outside the build: each copy
 below must read as the rules headers have it now, so that changing a rule fails

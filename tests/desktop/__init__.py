@@ -1,0 +1,2 @@
+# SPDX-License-Identifier: MIT
+"""The games' real windows checked from outside, and their tables."""
