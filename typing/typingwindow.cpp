@@ -4,6 +4,7 @@
 #include "romaji.h"
 #include "typingrules.h"
 
+#include <QAccessible>
 #include <algorithm>
 
 namespace typing {
@@ -92,8 +93,22 @@ Phase TypingWindow::phase() const
     return Timer1.enabled() ? Phase::Playing : Phase::Waiting;
 }
 
+void TypingWindow::renameQuietLabels() const
+{
+    // The score and the rows change with every match, many times a second at the top
+    // speed, where no reader speaks a label's change: they change without a word to the
+    // reader, and a reader that keeps copies of the names learns them anew here.
+    if (!QAccessible::isActive())
+        return;
+    for (const Label* label : {&Label3, &Label1[0], &Label1[1], &Label1[2], &Label1[3]}) {
+        QAccessibleEvent renamed(label->widget(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+}
+
 QString TypingWindow::statusPhrase() const
 {
+    renameQuietLabels();
     QStringList nearestFirst;
     if (Timer1.enabled()) {
         std::array<int, 4> rows{0, 1, 2, 3};
@@ -161,14 +176,18 @@ void TypingWindow::Text1_Change()
         if (textCompare(Text1.text(), row.caption()) != 0)
             continue;
         const int speed = rowSpeed_[i];
-        Label3.setNumber(Label3.number() + pointsForSpeed(speed));
+        // The score is read with the status key, and the new word is said: neither
+        // label's change goes to the reader (see renameQuietLabels).
+        withoutAccessibleEvents(Label3.widget(),
+                                [this, speed] { Label3.setNumber(Label3.number() + pointsForSpeed(speed)); });
         services().beep();
         row.setBackColor(matchTint(kRowBack.red(), kRowBack.green(), kRowBack.blue(), speed));
-        // Emptied for the new word that follows at once: nobody needs to hear it.
-        withoutAccessibleEvents(row.widget(), [&row] { row.setCaption(""); });
-        row.setLeft(0);
-        services().randomize();
-        wordDraw(i, services().rnd());
+        withoutAccessibleEvents(row.widget(), [this, &row, i] {
+            row.setCaption("");
+            row.setLeft(0);
+            services().randomize();
+            wordDraw(i, services().rnd());
+        });
         rowMatched_[i] = true;
         rowNearEnd_[i] = false;
         rowSpeed_[i] = std::int16_t(nextSpeed(speed));
@@ -274,6 +293,7 @@ void TypingWindow::Timer1_Tick()
             // A message box runs an event loop that still delivers ticks: stop them first.
             gameOver_ = true;
             Timer1.setEnabled(false);
+            renameQuietLabels();
             services().messageBox(this, kGameOver, kGameOverMeaning);
             services().messageBox(this, Label3.caption() + kScoreSuffix);
             services().end();

@@ -57,6 +57,7 @@ protected:
 
 private:
     void Text1_Change();
+    void renameQuietLabels() const;
     void Timer1_Tick();
     /// New words for all four rows, from one reseed.
     void WORDshow();

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace formkit {
 
@@ -160,38 +162,121 @@ bool PacedSpeech::eventFilter(QObject* watched, QEvent* event)
 }
 
 namespace {
-// The object whose events withoutAccessibleEvents holds back, and the handler that
-// was there before.
-QObject* quietObject = nullptr;
+// The objects whose events are held back now, innermost last, each with the events
+// kept for it (when they may be sent after all), and the handler that was there
+// before the outermost.
+struct Hold {
+    QObject* object;
+    bool keep;
+    std::vector<std::unique_ptr<QAccessibleEvent>> kept;
+};
+std::vector<Hold*> holds;
 QAccessible::UpdateHandler handlerBefore = nullptr;
 
-void passAllBut(QAccessibleEvent* event)
+// A copy of an event a control sent, to be sent later as it was: the kinds that carry
+// more than their type are those of text and value controls (a table's model changes
+// are never held).
+std::unique_ptr<QAccessibleEvent> copyOf(QAccessibleEvent* event)
 {
-    if (event->object() && event->object() == quietObject)
-        return;
+    QObject* object = event->object();
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        return std::make_unique<QAccessibleTextInsertEvent>(object, e->changePosition(), e->textInserted());
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        return std::make_unique<QAccessibleTextRemoveEvent>(object, e->changePosition(), e->textRemoved());
+    }
+    case QAccessible::TextUpdated: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        return std::make_unique<QAccessibleTextUpdateEvent>(object, e->changePosition(), e->textRemoved(),
+                                                            e->textInserted());
+    }
+    case QAccessible::TextCaretMoved: {
+        auto* e = static_cast<QAccessibleTextCursorEvent*>(event);
+        return std::make_unique<QAccessibleTextCursorEvent>(object, e->cursorPosition());
+    }
+    case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+        return std::make_unique<QAccessibleTextSelectionEvent>(object, e->selectionStart(), e->selectionEnd());
+    }
+    case QAccessible::ValueChanged: {
+        auto* e = static_cast<QAccessibleValueChangeEvent*>(event);
+        return std::make_unique<QAccessibleValueChangeEvent>(object, e->value());
+    }
+    case QAccessible::StateChanged: {
+        auto* e = static_cast<QAccessibleStateChangeEvent*>(event);
+        return std::make_unique<QAccessibleStateChangeEvent>(object, e->changedStates());
+    }
+    default: return std::make_unique<QAccessibleEvent>(object, event->type());
+    }
+}
+
+void toBridge(QAccessibleEvent* event)
+{
     if (handlerBefore) {
         handlerBefore(event);
         return;
     }
     // No handler of its own: Qt hands the event to the platform's bridge.
-    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::UpdateHandler ours = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&passAllBut);
+    QAccessible::installUpdateHandler(ours);
+}
+
+void passAllBut(QAccessibleEvent* event)
+{
+    QObject* object = event->object();
+    for (auto it = holds.rbegin(); object && it != holds.rend(); ++it) {
+        if ((*it)->object == object) {
+            if ((*it)->keep)
+                (*it)->kept.push_back(copyOf(event));
+            return;
+        }
+    }
+    toBridge(event);
+}
+
+// Runs change with object's events held; they are kept for the caller when keep.
+void holding(Hold& hold, const std::function<void()>& change)
+{
+    if (holds.empty())
+        handlerBefore = QAccessible::installUpdateHandler(&passAllBut);
+    holds.push_back(&hold);
+    change();
+    holds.pop_back();
+    if (holds.empty()) {
+        QAccessible::installUpdateHandler(handlerBefore);
+        handlerBefore = nullptr;
+    }
 }
 }  // namespace
 
 void withoutAccessibleEvents(QObject* object, const std::function<void()>& change)
 {
-    if (!QAccessible::isActive() || quietObject) {
+    if (!QAccessible::isActive()) {
         change();
         return;
     }
-    quietObject = object;
-    handlerBefore = QAccessible::installUpdateHandler(&passAllBut);
-    change();
-    QAccessible::installUpdateHandler(handlerBefore);
-    handlerBefore = nullptr;
-    quietObject = nullptr;
+    Hold hold{object, false, {}};
+    holding(hold, change);
+}
+
+void withAccessibleEventsIf(QObject* object, const std::function<void()>& change, const std::function<bool()>& heard)
+{
+    if (!QAccessible::isActive()) {
+        change();
+        return;
+    }
+    Hold hold{object, true, {}};
+    holding(hold, change);
+    if (!heard())
+        return;
+    // Sent now as they came, to whatever hears them: an enclosing hold of the same
+    // object, or the bridge.
+    for (auto& event : hold.kept)
+        QAccessible::updateAccessibility(event.get());
 }
 
 void stayInReachOfLaterReaders()

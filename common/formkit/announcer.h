@@ -123,7 +123,13 @@ private:
 /// Runs change with no accessibility event of object (a control the program
 /// changes where nobody needs to hear it, as a box it empties) sent to a screen
 /// reader; every other object's events go on as they come.
+/// Nested calls hold back each object named, the inner ones as the outer.
 void withoutAccessibleEvents(QObject* object, const std::function<void()>& change);
+
+/// Runs change with the accessibility events of object held back, then sends them
+/// as they came if heard() says so (a change that the program undid at once, as a
+/// word committed into a box that is emptied for it, is worth nobody's hearing).
+void withAccessibleEventsIf(QObject* object, const std::function<void()>& change, const std::function<bool()>& heard);
 
 /// The texts said for a window in one turn of the event loop, shown as one when
 /// the turn is over (before Qt 6.8): a reader reads a notification's name only as

@@ -259,7 +259,16 @@ protected:
         if (ending_ && !e->commitString().isEmpty())
             committedNested_ = true;
         preedit_ = e->preeditString();
-        QLineEdit::inputMethodEvent(e);
+        if (e->commitString().isEmpty() || !e->preeditString().isEmpty()) {
+            QLineEdit::inputMethodEvent(e);
+            return;
+        }
+        // A commit that the program takes away at once (a word typed and matched, the
+        // box emptied for the next) is heard by nobody: neither the insertion nor the
+        // caret's moves are sent. One that stays in the box is sent as it came.
+        const QString before = text();
+        withAccessibleEventsIf(
+            this, [this, e] { QLineEdit::inputMethodEvent(e); }, [this, &before] { return text() != before; });
     }
     void keyPressEvent(QKeyEvent* e) override
     {

@@ -43,8 +43,11 @@ def missing():
 class Orca:
     """Orca and its speech-dispatcher on a session's desktop (session.Desktop)."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, debug_log=True):
+        """Without debug_log Orca runs as a player runs it, and what it says is not
+        known: Orca's debug log writes every event it takes, and costs it CPU."""
         self.desktop = desktop
+        self.debug_log = debug_log
         self.folder = desktop.scratch / "orca"
         self.log_file = self.folder / "debug.out"
         self.proc = None
@@ -86,14 +89,22 @@ class Orca:
         prefs = self.folder / "prefs"
         prefs.mkdir(mode=0o700)
         self.log_file.unlink(missing_ok=True)
-        self.proc = self.desktop.procs.start("orca", ["orca", "--user-prefs", str(prefs), "--debug-file",
-                                                      str(self.log_file)], self.env())
+        logging = ["--debug-file", str(self.log_file)] if self.debug_log else []
+        self.proc = self.desktop.procs.start("orca", ["orca", "--user-prefs", str(prefs)] + logging, self.env())
+        if not self.debug_log:
+            # Nothing to watch: Orca 43 is on the bus and done with its greeting well within this.
+            time.sleep(8)
+            self._alive()
+            return
         wait_for("Orca on the accessibility bus", self._registered, timeout=timeout)
         self.wait_quiet(timeout=timeout)
 
-    def _registered(self):
+    def _alive(self):
         if self.proc.poll() is not None:
             raise CheckFailed(f"Orca ended with status {self.proc.returncode}:\n{self.desktop.procs.log('orca')}")
+
+    def _registered(self):
+        self._alive()
         return self.log_file.exists() and self.log_file.stat().st_size > 0
 
     def wait_quiet(self, seconds=1.5, timeout=20):
