@@ -17,6 +17,9 @@ public:
     /// Shows the text at the widget, or moves the tip there with the new text.
     void showText(const QString& text);
 
+    /// Hidden with Qt's Wayland frame-callback thread held still (FrameHold).
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
