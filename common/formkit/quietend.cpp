@@ -161,6 +161,8 @@ FrameHold::FrameHold()
         std::unique_lock<std::mutex> locked(raw->lock);
         if (!raw->ended.wait_for(locked, std::chrono::milliseconds(kFrameHoldReleaseMs), [raw] { return raw->given; })) {
             locked.unlock();
+            qCWarning(lcFrameHold) << "the main thread waited for a read while it held one: given back after"
+                                   << kFrameHoldReleaseMs << "ms";
             raw->giveBack();
         }
     });

@@ -26,6 +26,13 @@ Tip::Tip(QWidget* at) : QLabel(at->window(), Qt::ToolTip | Qt::BypassGraphicsPro
     parentWidget()->installEventFilter(this);
 }
 
+Tip::~Tip()
+{
+    // Hidden here, while it is still a Tip, so that it goes as a hidden tip goes.
+    if (isVisible())
+        hide();
+}
+
 void Tip::setVisible(bool visible)
 {
     if (!visible && isVisible()) {

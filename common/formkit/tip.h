@@ -14,6 +14,7 @@ class Tip final : public QLabel {
 public:
     /// A tip for a widget; it belongs to the widget's window.
     explicit Tip(QWidget* at);
+    ~Tip() override;
     /// Shows the text at the widget, or moves the tip there with the new text.
     void showText(const QString& text);
 
