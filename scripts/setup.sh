@@ -28,6 +28,7 @@ declare -A why=(
   [make]="runs the build"
   [cmake]="configures the build"
   [qt6-base-dev]="Qt 6 Widgets, the toolkit of the games"
+  [qt6-base-private-dev]="Qt's platform interface, which gives the Wayland display to the toolkit's frame hold"
   [fonts-ipafont-gothic]="a Japanese gothic font for the windows' texts"
   [fcitx5-frontend-qt6]="lets a Japanese input method reach the games"
   [qt6-translations-l10n]="Qt's own texts in Japanese"
@@ -82,7 +83,7 @@ case "$(basename "${CXX:-g++}")" in
   clang++*) compiler_package=clang ;;
   *) compiler_package=g++ ;;
 esac
-packages=("$compiler_package" make cmake qt6-base-dev fonts-ipafont-gothic fcitx5-frontend-qt6
+packages=("$compiler_package" make cmake qt6-base-dev qt6-base-private-dev fonts-ipafont-gothic fcitx5-frontend-qt6
           qt6-translations-l10n qt6-wayland dpkg-dev file
           pkgconf libcanberra-dev libglib2.0-dev sound-theme-freedesktop libcanberra-pulse)
 if ((for_tests)); then

@@ -48,6 +48,9 @@ Form::Form(Runtime runtime, const FormSpec& settings, QWidget* parent)
 
 Form::~Form()
 {
+    // Hidden here, while it is still a Form, so that it goes as every hidden Form goes.
+    if (isVisible())
+        hide();
     if (QWindow* handle = windowHandle())
         handle->removeEventFilter(this);
     for (QWidget* w : adopted_)
@@ -231,9 +234,12 @@ void Form::setVisible(bool visible)
         setAttribute(Qt::WA_KeyboardFocusChange);
         return;
     }
-    // On Wayland the compositor first answers the last frame: see awaitFrameDone.
-    if (!visible && isVisible())
-        awaitFrameDone(*this);
+    if (!visible && isVisible()) {
+        // On Wayland Qt's frame-callback thread is held still while the window goes: see FrameHold.
+        const FrameHold hold;
+        QMainWindow::setVisible(false);
+        return;
+    }
     QMainWindow::setVisible(visible);
 }
 

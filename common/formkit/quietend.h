@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Ways out on Wayland: Qt's Wayland platform left at rest before the
-// application object goes, so that its reading threads end cleanly, and a
-// window's last frame answered before the window goes.
+// application object goes, so that its reading threads end cleanly, and its
+// frame-callback thread held still while a window goes.
 
-class QWidget;
+#include <memory>
 
 namespace formkit {
 
@@ -35,22 +35,49 @@ public:
 /// ends as it would have without.
 inline constexpr int kQuietEndLimitMs = 2000;
 
-/// On Qt's Wayland platform, before a shown window is hidden or destroyed: waits,
-/// at most kFrameDoneLimitMs, until the compositor has answered the window's
-/// last frame. Elsewhere, or for a window not shown, it returns at once.
+/// While one lives, on a Qt whose Wayland platform lets go of a frame callback
+/// on two threads unlocked (Qt before 6.8): Qt's frame-callback thread handles
+/// no compositor answer. Declare one around whatever hides or destroys a shown
+/// window. Elsewhere, and where libwayland or the display cannot be reached, it
+/// does nothing.
 ///
 /// Qt 6.4 asks the compositor to say when each frame is shown and hears the
 /// answer on its frame-callback thread, which lets go of the request there
-/// while hiding the window lets go of it on the main thread, unlocked: when the
-/// answer comes as the window goes (a busy machine makes that likely) the
-/// request is let go of twice, and libwayland aborts the program
+/// (QWaylandWindow's callback listener) while hiding or destroying the window
+/// lets go of it on the main thread (QWaylandWindow::reset()), neither under a
+/// lock: when the answer comes as the window goes (a busy machine makes that
+/// likely) the request is let go of twice, and libwayland aborts the program
 /// ("wl_proxy_unref: Assertion `proxy->refcount > 0' failed") or the
-/// compositor drops it ("not a valid new object id"). After the answer, Qt
-/// hands the window its next update; that update is the sign waited for here,
-/// and it is taken, so that no new frame is drawn before the window goes.
-void awaitFrameDone(QWidget& window);
+/// compositor drops it ("not a valid new object id").
+///
+/// The hold takes a read of the connection (wl_display_prepare_read_queue on a
+/// queue of its own) and keeps it: libwayland reads no event from the socket
+/// while a read is taken and not given back, so no new answer reaches the
+/// frame-callback thread. It then waits, at most kFrameHoldLimitMs, until that
+/// thread has handled the answers it already had and sits in poll() or waits
+/// inside wl_display_read_events for the read held here. An answer that comes
+/// while the window goes is read after the hold, for a request already let go
+/// of, and libwayland drops it. Should the main thread itself wait for a read
+/// while it holds one (a round trip), the read is given back after
+/// kFrameHoldReleaseMs from a thread of the hold's own, and Qt goes on as it
+/// would have without.
+class FrameHold {
+public:
+    FrameHold();
+    ~FrameHold();
+    FrameHold(const FrameHold&) = delete;
+    FrameHold& operator=(const FrameHold&) = delete;
+    /// Whether this hold keeps a read (false where it is not needed or cannot be had).
+    bool holding() const { return held_ != nullptr; }
 
-/// The longest awaitFrameDone waits; past it the window goes as it would have without.
-inline constexpr int kFrameDoneLimitMs = 1000;
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+/// The longest a FrameHold waits for the frame-callback thread to come to rest.
+inline constexpr int kFrameHoldLimitMs = 1000;
+/// After this long a FrameHold gives its read back by itself.
+inline constexpr int kFrameHoldReleaseMs = 3000;
 
 }  // namespace formkit

@@ -2,6 +2,7 @@
 #include "services.h"
 
 #include "ibusengine.h"
+#include "quietend.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -40,9 +41,31 @@ int messageBoxTitleRoom(const QString& title)
 }
 }  // namespace
 
+namespace {
+// A message box that goes with Qt's Wayland frame-callback thread held still (FrameHold).
+class HeldBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    ~HeldBox() override
+    {
+        if (isVisible())
+            hide();
+    }
+    void setVisible(bool visible) override
+    {
+        if (!visible && isVisible()) {
+            const FrameHold hold;
+            QMessageBox::setVisible(false);
+            return;
+        }
+        QMessageBox::setVisible(visible);
+    }
+};
+}  // namespace
+
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, const QString& meaning)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon,
+    std::unique_ptr<QMessageBox> box = std::make_unique<HeldBox>(QMessageBox::NoIcon,
                                              owner ? owner->windowTitle() : QApplication::applicationName(), text,
                                              QMessageBox::Ok, owner);
     // Wide enough for the frame to show the title whole; text and button stay centred.

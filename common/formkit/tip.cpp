@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tip.h"
 
+#include "quietend.h"
+
 #include <QEvent>
 #include <QScreen>
 #include <QToolTip>
@@ -22,6 +24,23 @@ Tip::Tip(QWidget* at) : QLabel(at->window(), Qt::ToolTip | Qt::BypassGraphicsPro
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     parentWidget()->installEventFilter(this);
+}
+
+Tip::~Tip()
+{
+    // Hidden here, while it is still a Tip, so that it goes as a hidden tip goes.
+    if (isVisible())
+        hide();
+}
+
+void Tip::setVisible(bool visible)
+{
+    if (!visible && isVisible()) {
+        const FrameHold hold;
+        QLabel::setVisible(false);
+        return;
+    }
+    QLabel::setVisible(visible);
 }
 
 void Tip::showText(const QString& text)

@@ -14,8 +14,12 @@ class Tip final : public QLabel {
 public:
     /// A tip for a widget; it belongs to the widget's window.
     explicit Tip(QWidget* at);
+    ~Tip() override;
     /// Shows the text at the widget, or moves the tip there with the new text.
     void showText(const QString& text);
+
+    /// Hidden with Qt's Wayland frame-callback thread held still (FrameHold).
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

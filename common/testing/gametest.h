@@ -38,7 +38,7 @@ struct GameFixture {
     TestRuntime rt;
     Window w{rt.runtime()};
     GameFixture() { showWindow(w); }
-    // Hidden while it is whole: on Wayland its last frame is answered first (formkit::awaitFrameDone).
+    // Hidden while it is whole, as a player's window goes (formkit::FrameHold on Wayland).
     ~GameFixture() { w.hide(); }
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;

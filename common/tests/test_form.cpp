@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A window: its load step, the focus order and its keys, key preview, key codes, a second window that exists once.
+#include "formkit/quietend.h"
 #include "samplewindows.h"
 
 #include <QAccessible>
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QVersionNumber>
+#include <QWindow>
 
 using namespace formkit;
 using namespace formkit::testing;
@@ -278,6 +281,49 @@ private slots:
         second.window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // On Qt 6.4's Wayland platform a frame hold keeps a read of the connection and
+    // gives it back: a shown window's next frame is answered after the hold (a read
+    // kept for good would stop every event of the program).
+    void frameHoldGivesItsReadBack()
+    {
+        const bool needed = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                            QVersionNumber::fromString(QLatin1String(qVersion())) < QVersionNumber(6, 8);
+        if (!needed)
+            QSKIP("the hold keeps a read only on a Wayland platform that lets go of frame callbacks unlocked");
+        TestRuntime rt;
+        Sample w(rt.runtime());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        {
+            const FrameHold hold;
+            QVERIFY(hold.holding());
+        }
+        bool updated = false;
+        UpdateWatch watch(updated);
+        w.windowHandle()->installEventFilter(&watch);
+        w.windowHandle()->requestUpdate();
+        QTRY_VERIFY(updated);
+        w.windowHandle()->removeEventFilter(&watch);
+        w.hide();
+        QVERIFY(!w.isVisible());
+    }
+
+private:
+    // Notes that the window had its update.
+    class UpdateWatch : public QObject {
+    public:
+        explicit UpdateWatch(bool& updated) : updated_(updated) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                updated_ = true;
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        bool& updated_;
+    };
 };
 
 FORMKIT_TEST_MAIN(FormTest)

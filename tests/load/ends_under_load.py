@@ -17,13 +17,11 @@ the game's own start-up and end (formkit::run with its window), which ends by
 itself once its first frame is out; the headless compositor has no way to close
 a window. There the first frame's report stands for the totals.
 
-One crash is told apart: Qt 6.4's Wayland client, under load, now and then lets
-go of a window's frame request on two threads at once and aborts in libwayland
-("wl_proxy_unref: Assertion `proxy->refcount > 0' failed"), in the middle of a
-test or as its window goes, not on the way out. It is a fault of Qt's that the
-toolkit only makes rarer (formkit::awaitFrameDone); each such run is printed
-whole and counted, and fails the check only when more than KNOWN_CRASH_SHARE of
-the runs end so. Every other failure, and every hang, fails it.
+A run that crashes fails it too, with the lines that say why: Qt 6.4's
+Wayland client once let go of a window's frame request on two threads at once
+under load ("wl_proxy_unref: Assertion `proxy->refcount > 0' failed", or the
+compositor's "not a valid new object id"), which the toolkit's frame hold
+(formkit::FrameHold) now keeps from happening.
 
 The load is bounded in time (stress-ng --timeout) and ended with the check, as
 are weston and every run; all they write is in a private scratch folder.
@@ -53,15 +51,6 @@ class Failed(Exception):
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
-
-
-# Qt 6.4's frame-callback race (see above): the assertion libwayland aborts with.
-KNOWN_CRASH = "wl_proxy_unref: Assertion `proxy->refcount > 0' failed"
-KNOWN_CRASH_SHARE = 0.02
-
-
-class KnownCrash(Exception):
-    """A run that ended in Qt 6.4's frame-callback race, and nothing else."""
 
 
 def _die_with_check():
@@ -144,8 +133,6 @@ def one_run(test, index, env, scratch, end_limit, program=False):
                 said = [line for line in text if any(word in line for word in (
                     "Assertion", "Sanitizer", "runtime error", "Received signal", "FAIL!", "error"))]
                 tail = "\n".join(said[:20] + ["..."] + text[-30:])
-                if proc.returncode == -signal.SIGABRT and any(KNOWN_CRASH in line for line in said):
-                    raise KnownCrash(f"{test} run {index}: Qt's frame-callback race (status {proc.returncode}):\n{tail}")
                 raise Failed(f"{test} run {index}: status {proc.returncode}"
                              f"{'' if totals_at is not None else ', no totals'}:\n{tail}")
             return ended - totals_at
@@ -196,7 +183,6 @@ def main():
                    "GAMES_SOAK_ACTIONS": SHORT_PLAY_ACTIONS}
             jobs = [(test, index) for index in range(1, args.runs + 1) for test in programs + args.tests]
             failures = []
-            known = []
             slowest = {}
             started = time.monotonic()
             with concurrent.futures.ThreadPoolExecutor(max_workers=cores) as pool:
@@ -207,21 +193,13 @@ def main():
                     try:
                         lag = future.result()
                         slowest[test] = max(lag, slowest.get(test, 0.0))
-                    except KnownCrash as crash:
-                        known.append(str(crash))
                     except Failed as failure:
                         failures.append(str(failure))
             for test in programs + args.tests:
                 if test in slowest:
                     mark = "its first frame" if test in programs else "its totals"
                     print(f"{Path(test).name}: {args.runs} runs, the slowest end {slowest[test]:.2f} s after {mark}")
-            print(f"{len(jobs)} runs under load in {time.monotonic() - started:.0f} s, {len(failures)} failed, "
-                  f"{len(known)} ended in Qt's frame-callback race")
-            if known:
-                print("\n\n".join(known))
-            if len(known) > KNOWN_CRASH_SHARE * len(jobs):
-                failures.append(f"{len(known)} of {len(jobs)} runs ended in Qt's frame-callback race: more than "
-                                f"{KNOWN_CRASH_SHARE:.0%}, far more often than it was seen to")
+            print(f"{len(jobs)} runs under load in {time.monotonic() - started:.0f} s, {len(failures)} failed")
             if failures:
                 print("\n\n".join(failures), file=sys.stderr)
                 sys.exit(1)
