@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs a window test inside the compositor of the wayland fixture: the runtime
-# directory it listens in is the one RECORD names (weston-fixture.sh).
+# directory it listens in is the one RECORD names (tests/harness/wayland.py).
 #   in-wayland.sh RECORD PROGRAM [ARGS...]
 set -euo pipefail
 record="$1"

@@ -22,6 +22,7 @@ from tests.harness.accessible import App, Atspi
 from tests.harness.checking import CheckFailed, check, run_check, wait_for
 from tests.harness.player import Player
 from tests.desktop.plays import start_dozi, swat
+from tests.harness import wayland
 from tests.harness.session import Session
 from tests.desktop.sound import Recording, SoundServer
 from tests.desktop.windowcheck import names_of, wait_table
@@ -211,25 +212,18 @@ def heard_on_x11(dozi, roded):
 def heard_on_wayland(dozi, roded):
     with Session() as session:
         desktop = session.desktop
-        env = desktop.env()
-        env.pop("DISPLAY")
-        weston = desktop.procs.start("weston", ["weston", "--backend=headless-backend.so", f"--socket={WAYLAND_SOCKET}",
-                                                "--width=1280", "--height=1024", "--idle-time=0"], env)
-
-        def listening():
-            if weston.poll() is not None:
-                raise CheckFailed(f"weston ended with status {weston.returncode}:\n{desktop.procs.log('weston')}")
-            return (desktop.runtime / WAYLAND_SOCKET).is_socket()
-        wait_for("weston listening", listening, timeout=15)
+        weston = desktop.procs.start("weston", wayland.weston_argv(WAYLAND_SOCKET),
+                                     wayland.environment(desktop.runtime, desktop.env()))
+        wayland.await_listening(weston, desktop.runtime, WAYLAND_SOCKET, lambda: desktop.procs.log("weston"))
         server = SoundServer(desktop)
         server.start()
         rec = Recording(desktop, server)
         rec.start()
-        wayland = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": WAYLAND_SOCKET, "DISPLAY": ""}
-        app, delays = dozi_hits(session, dozi, rec, env=wayland, player=AccessibleClicks())
+        on_wayland = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": WAYLAND_SOCKET, "DISPLAY": ""}
+        app, delays = dozi_hits(session, dozi, rec, env=on_wayland, player=AccessibleClicks())
         session.procs.stop(app.proc)
         print("Wayland dozi: hits heard after " + ", ".join(f"{d * 1000:.0f} ms" for d in delays))
-        _, word, score, delay = roded_match(session, roded, rec, AccessibleTyping(), env=wayland)
+        _, word, score, delay = roded_match(session, roded, rec, AccessibleTyping(), env=on_wayland)
         print(f"Wayland roded: {word} scored {score}, heard after {delay * 1000:.0f} ms")
 
 

@@ -40,6 +40,9 @@ import threading
 import time
 from pathlib import Path
 
+from tests.harness import wayland
+from tests.harness.checking import CheckFailed
+
 SOCKET = "wayland-ends"
 RUN_LIMIT_S = 240  # a run's whole life, its tests and its end, on a loaded machine
 SHORT_PLAY_ACTIONS = "300"
@@ -144,18 +147,14 @@ def start_weston(scratch):
     runtime = Path(tempfile.mkdtemp(prefix="wl-", dir=scratch))
     runtime.chmod(0o700)
     log = open(scratch / "weston.log", "wb")
-    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["XDG_RUNTIME_DIR"] = str(runtime)
-    proc = start_group(["weston", "--backend=headless-backend.so", f"--socket={SOCKET}", "--width=1280",
-                        "--height=1024", "--idle-time=0"], env=env, stdout=log, stderr=subprocess.STDOUT)
-    for _ in range(200):
-        if (runtime / SOCKET).is_socket():
-            return proc, runtime
-        if proc.poll() is not None:
-            break
-        time.sleep(0.05)
-    end_group(proc)
-    raise Failed("weston did not come up:\n" + (scratch / "weston.log").read_text(errors="replace"))
+    proc = start_group(wayland.weston_argv(SOCKET), env=wayland.environment(runtime), stdout=log,
+                       stderr=subprocess.STDOUT)
+    try:
+        wayland.await_listening(proc, runtime, SOCKET, lambda: (scratch / "weston.log").read_text(errors="replace"))
+    except CheckFailed as failure:
+        end_group(proc)
+        raise Failed(str(failure))
+    return proc, runtime
 
 
 def main():
