@@ -21,7 +21,7 @@ read from /proc over the measured seconds, and the signals on the
 accessibility bus are counted by a monitor for a second stretch of the same
 length (the monitor costs the bus, so it is not counted in the CPU).
 
-    orca_cost.py BENCH_RODED [--seconds 20] [--rounds 3] [--state play|waiting] [--orca-log]
+    python3 -m bench.orca_cost BENCH_RODED [--seconds 20] [--rounds 3] [--state play|waiting] [--orca-log]
                  [--beside OTHER/bench_roded ...]
 
 Started by root, it runs itself again as an account of its own (one Orca runs

@@ -8,7 +8,7 @@ recorded (tests/desktop/sound.py). The clock starts when xdotool is started to
 click and stops when the first loud 5 ms chunk of the recording arrives, so
 both figures include xdotool's start and the recording's own latency alike.
 
-    sound_latency.py DOZI BENCH_BELL [--clicks N] [--readme bench/README.md]
+    python3 -m bench.sound_latency DOZI BENCH_BELL [--clicks N] [--readme bench/README.md]
 """
 
 import argparse

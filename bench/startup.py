@@ -3,7 +3,7 @@
 sees it: from the fork to the first drawing into the program's window (the
 DAMAGE extension), and the resident set 1.5 s after the fork.
 
-    startup.py --bare PROGRAM NAME=PROGRAM ... [--rounds N] [--cpus 1|2|LIST] [--sized]
+    python3 -m bench.startup --bare PROGRAM NAME=PROGRAM ... [--rounds N] [--cpus 1|2|LIST] [--sized]
                [--readme FILE --section NAME]
 
 One private Xvfb serves every run. The programs run one at a time on the

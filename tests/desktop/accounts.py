@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The machine's account databases before and after the desktop checks.
 
-    accounts.py record FILE    notes a digest of each database in FILE
-    accounts.py compare FILE   fails unless each is byte for byte as noted
+    python3 -m tests.desktop.accounts record FILE    notes a digest of each database in FILE
+    python3 -m tests.desktop.accounts compare FILE   fails unless each is byte for byte as noted
 
 The desktop checks may run as root, and must leave the machine's accounts as
 they found them. A database this user may not read (shadow, as an ordinary

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """A game's first frame, pixel for pixel, against the picture kept for it.
 
-    check_first_frame.py GAME PROGRAM REFERENCES [--write] [--actual FILE]
+    python3 -m tests.desktop.check_first_frame GAME PROGRAM REFERENCES [--write] [--actual FILE]
 
 The program is started on an Xvfb of its own with a fixed screen and stopped as
 soon as its window is first drawn into; the window's pixels are read from the X

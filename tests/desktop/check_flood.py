@@ -4,7 +4,7 @@ and reads the window from outside: the rows must keep moving (at least 50 ticks
 a second) and the window must answer a key within half a second of the flood's
 end.
 
-    check_flood.py PROGRAM [--letters N]
+    python3 -m tests.desktop.check_flood PROGRAM [--letters N]
 
 A row moves its speed in twips every tick of its 10 ms timer, so the ticks are
 counted from how far the rows went between two readings. A row that reaches the

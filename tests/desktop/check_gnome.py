@@ -3,7 +3,7 @@
 a player's program would be (no platform chosen for it), keys and clicks sent
 through mutter, windows and frames read through the shell, controls through
 AT-SPI.
-    check_gnome.py PROGRAM GAME [--platform wayland]
+    python3 -m tests.desktop.check_gnome PROGRAM GAME [--platform wayland]
 
 Every game: its keys, its frame (no maximise where its table has no maximise
 box, the frame still sizable) and the name the top bar gives it; dido: its

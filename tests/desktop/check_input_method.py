@@ -4,7 +4,7 @@ reads the window from outside: the start word typed in romaji, converted and
 committed starts the game; a composition still open changes nothing; a row's word
 typed the same way scores.
 
-    check_input_method.py PROGRAM [--im fcitx5|ibus] [--screenshot FILE] [--hint-screenshot FILE]
+    python3 -m tests.desktop.check_input_method PROGRAM [--im fcitx5|ibus] [--screenshot FILE] [--hint-screenshot FILE]
 
 fcitx5 is set up as on a plain X session, ibus as GNOME sets it up.
 

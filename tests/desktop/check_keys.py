@@ -3,7 +3,7 @@
 and reads what each key did through AT-SPI: the Tab order and the focus ring,
 Return and Space on buttons, the arrows in Pelkora's bet group and the
 paytable's Escape, dido's S, arrows and space bar.
-    check_keys.py GAME PROGRAM
+    python3 -m tests.desktop.check_keys GAME PROGRAM
 
 QtTest's key events go straight to a widget; an X server's go through Qt's
 platform layer, focus events and all. Only these prove a keyboard promise.

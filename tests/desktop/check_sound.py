@@ -9,7 +9,7 @@ bus. Without a sound theme the X bell rings instead; with the desktop's event
 sounds off a hit is silent. Without any sound server the same games play on,
 with at most one line on stderr.
 
-    check_sound.py x11|wayland|no-server DOZI RODED
+    python3 -m tests.desktop.check_sound x11|wayland|no-server DOZI RODED
 """
 
 import argparse

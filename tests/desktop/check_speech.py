@@ -3,7 +3,7 @@
 checks from Orca's own log that what the game announces is spoken, in order,
 beside what Orca says of the focused controls and the message boxes.
 
-    check_speech.py PROGRAM GAME
+    python3 -m tests.desktop.check_speech PROGRAM GAME
 
 Orca speaks through speech-dispatcher into ALSA's null device. Started by
 root, the check runs itself again as an account of its own: one Orca runs per

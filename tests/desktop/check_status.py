@@ -3,7 +3,7 @@
 the states a player is in, and checks from Orca's own log that Orca said each
 answer, in kana that Debian's voice reads (espeak-ng finds no kanji in it).
 
-    check_status.py PROGRAM GAME [--late]
+    python3 -m tests.desktop.check_status PROGRAM GAME [--late]
 
 With --late the game starts before Orca: a screen reader that starts after
 the game still hears it.

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Checks a game's real window from outside against its window table, before
 and after one action a player takes.
-    check_windows.py GAME PROGRAM [--wm openbox|xfwm4] [--lang LANG]"""
+    python3 -m tests.desktop.check_windows GAME PROGRAM [--wm openbox|xfwm4] [--lang LANG]"""
 
 import argparse
 import math

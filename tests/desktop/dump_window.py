@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Prints a game's window as a screen reader reads it, on a private desktop.
-    dump_window.py PROGRAM CAPTION"""
+    python3 -m tests.desktop.dump_window PROGRAM CAPTION"""
 
 import sys
 

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Writes one game's window tables of tables.py as a C++ header for that game's
 layout tests, so that the tables are written down once outside the programs:
-    tables_header.py PROGRAM OUT.h
+    python3 -m tests.desktop.tables_header PROGRAM OUT.h
 
 Every Table of tables.py named after the program (DOZI, DOZI_...) becomes a
 constant of the same name in formkit::testing::tables; a row keeps its name, container, place and size in

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The program's own command line, as GNU's tools answer it.
 
-    commandline.py PROGRAM
+    python3 -m tests.exits.commandline PROGRAM
 
 --help and --version into a full disk (/dev/full), a closed stdout or a pipe
 closed before the program writes (SIGPIPE ignored) end with status 1 and one

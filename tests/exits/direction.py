@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The window keeps its table's places and order in a right-to-left language.
 
-    direction.py PROGRAM
+    python3 -m tests.exits.direction PROGRAM
 
 The program is started on an X server of the check's own three times: in
 C.UTF-8, in Arabic (LANG=ar_EG.UTF-8, whose Qt translation asks for right to

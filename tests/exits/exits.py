@@ -7,7 +7,7 @@ clicks and keys (xdotool), and closes the window as a window manager does when
 the player clicks its close button: a WM_DELETE_WINDOW message. The program
 must then exit with status 0 and print no sanitizer report.
 
-    exits.py SCENARIO PROGRAM
+    python3 -m tests.exits.exits SCENARIO PROGRAM
 
 The desktop, the processes and the waiting are the harness's (tests/harness),
 as the desktop checks have them: every process the run starts is ended again,

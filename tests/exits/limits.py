@@ -3,8 +3,8 @@
 (ulimit -v) or few processes (ulimit -u), with a session bus, the accessibility
 bus and a sound server, as on a desktop.
 
-    limits.py address PROGRAM     ulimit -v from 100000 KiB up (as root)
-    limits.py processes PROGRAM   ulimit -u a few above what the account runs
+    python3 -m tests.exits.limits address PROGRAM     ulimit -v from 100000 KiB up (as root)
+    python3 -m tests.exits.limits processes PROGRAM   ulimit -u a few above what the account runs
                                   already (as an account of the check's own:
                                   root's processes know no such limit)
 

@@ -2,7 +2,7 @@
 """Qt's settings that cannot make a window: the program says so in one line and
 then ignores the setting, or ends with status 1 where it cannot start at all.
 
-    settings.py PROGRAM
+    python3 -m tests.exits.settings PROGRAM
 
 On an X server of the check's own (1280x1024):
 - a scale or DPI setting Qt cannot draw at (0, negative, not a number, not

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Servers that accept a connection and never answer: the game must not wait for ever.
 
-    silent.py PROGRAM
+    python3 -m tests.exits.silent PROGRAM
 
 - an X display whose socket accepts and is never read: status 1 within seconds
   and one line naming the display;

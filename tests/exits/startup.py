@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 """Starts a game on a machine that lacks what it needs and checks what it says.
 
-    startup.py display PROGRAM   no display to reach: X, Wayland, none set
-    startup.py fonts PROGRAM     no font, Latin fonts only, a Japanese font
-    startup.py depth PROGRAM     an X screen of 8 bits, which Qt cannot draw on
-    startup.py address PROGRAM   an address space too small for the threads Qt makes
-    startup.py threads PROGRAM   no thread can be made at all (as an account of the check's own)
+    python3 -m tests.exits.startup display PROGRAM   no display to reach: X, Wayland, none set
+    python3 -m tests.exits.startup fonts PROGRAM     no font, Latin fonts only, a Japanese font
+    python3 -m tests.exits.startup depth PROGRAM     an X screen of 8 bits, which Qt cannot draw on
+    python3 -m tests.exits.startup address PROGRAM   an address space too small for the threads Qt makes
+    python3 -m tests.exits.startup threads PROGRAM   no thread can be made at all (as an account of the check's own)
 
 Without a display the program must end at once with status 1 (no abort, so no
 core) and one line on stderr that names the display it could not reach; on a

@@ -2,7 +2,7 @@
 """A game listed in games.list without its pieces stops configure with the
 project's own words: a copy of the tree gets a fifth game that is only a folder,
 and configuring it must fail naming that game and each piece it lacks.
-    check_pieces.py SOURCE_DIR CMAKE"""
+    python3 -m tests.layers.check_pieces SOURCE_DIR CMAKE"""
 
 import shutil
 import subprocess

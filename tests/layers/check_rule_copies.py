@@ -3,7 +3,7 @@
 below must read as the rules headers have it now, so that changing a rule fails
 here, naming every place still to change. (The manual pages and the metadata
 take the numbers from the headers as they are built: nothing to check there.)
-    check_rule_copies.py SOURCE_DIR"""
+    python3 -m tests.layers.check_rule_copies SOURCE_DIR"""
 
 import re
 import string

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Starts and ends each window test and program on Wayland many times with every core busy.
 
-    ends_under_load.py [--runs N] [--end-limit S] [--program BENCH]... TEST...
+    python3 -m tests.load.ends_under_load [--runs N] [--end-limit S] [--program BENCH]... TEST...
 
 Each TEST runs N times (as many at once as there are cores) inside a headless
 weston of the check's own, while stress-ng keeps one CPU worker per core busy.

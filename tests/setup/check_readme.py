@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The README's soak command, run as written on a built tree, so that it stays true.
 
-    check_readme.py SOURCE BUILD
+    python3 -m tests.setup.check_readme SOURCE BUILD
 
 The command is read from the README's code block that builds build-sanitize:
 its first line must configure with an option the tree has; the rest (the soak
