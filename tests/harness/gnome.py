@@ -167,11 +167,27 @@ class GnomeDesktop:
         # meanwhile were seen lost (Super+Up, a Tab). The new daemon has --xim.
         if shutil.which("ibus-daemon"):
             wait_for("the shell's ibus for X11 programs", lambda: self._ibus_for_x11(), timeout=20)
-            wait_for("the shell's ibus ready", lambda: self.eval(
-                "Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._ready === true"), timeout=20)
+            try:
+                self._await_ibus_ready()
+            except CheckFailed as failure:
+                # Without a systemd user manager (a player's session has one, this desktop
+                # has not) the shell spawns ibus-daemon itself and spawns it again once
+                # XWayland is up; once in a while its ibus client then stays unconnected
+                # and the shell never gets ready (seen with GNOME Shell 48: "Unable to
+                # connect to ibus: Operation was cancelled"). The desktop is ours, not the
+                # game under test: the shell is asked once to start ibus anew.
+                print(f"GNOME: {failure}; the shell's ibus is started once more")
+                self.eval("Main.panel.statusArea.keyboard._inputSourceManager._ibusManager"
+                          ".restartDaemon(['--xim']); true")
+                wait_for("the shell's ibus for X11 programs", lambda: self._ibus_for_x11(), timeout=20)
+                self._await_ibus_ready()
 
         self._start_remote_desktop()
         read_through_accessibility_bus(self, "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY")
+
+    def _await_ibus_ready(self):
+        wait_for("the shell's ibus ready", lambda: self.eval(
+            "Main.panel.statusArea.keyboard._inputSourceManager._ibusManager._ready === true"), timeout=20)
 
     def stop_shell(self, timeout=10.0):
         """Ends the shell alone first: it then ends XWayland and removes its lock files in /tmp.
