@@ -38,7 +38,7 @@ games_read "$work/before"
 run_in "$GAMES_DEBIAN13_ROOT" bash -c 'cd "$1" && shift && scripts/setup.sh --for-tests "$@"' _ "$inside/before" "${GAME_NAMES[@]}"
 mkdir "$work/frames"
 for game in "${GAME_NAMES[@]}"; do
-  run_in "$GAMES_DEBIAN13_ROOT" /usr/bin/python3 -B "$inside/check/tests/desktop/check_first_frame.py" "$game" \
+  run_in "$GAMES_DEBIAN13_ROOT" /usr/bin/env PYTHONPATH="$inside/check" /usr/bin/python3 -B -m tests.desktop.check_first_frame "$game" \
     "$inside/before/build/${GAME_FOLDER[$game]}/$game" "$inside/frames" --write
 done
 for version in "$work/frames"/*/; do
