@@ -5,6 +5,14 @@
 # Then installs the Debian package built there into a clean Debian 13 root with
 # apt, runs it and removes it again (packaging/tests/install-run-remove.sh).
 #   scripts/debian13.sh [ctest arguments...]
+#   scripts/debian13.sh --in-root COMMAND [ARGS...]
+# The second form runs COMMAND (on this machine, not in the root) in place of
+# the suite, with the root ready as for a run of the suite: under its lock,
+# with the root's mounts and a folder of its own in the root's /var/tmp, all of
+# which go when COMMAND ends. COMMAND finds the root in GAMES_DEBIAN13_ROOT, its
+# folder in GAMES_DEBIAN13_WORK (and as seen inside the root in
+# GAMES_DEBIAN13_INSIDE), and runs programs in the root with the bash function
+# run_in ROOT COMMAND... (tests/desktop/first-frames/debian13.sh uses it).
 #
 # The roots are made with debootstrap from the Debian mirror that this
 # machine's apt uses, and kept for the next run: the suite's in
@@ -22,6 +30,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 chroot_dir="${GAMES_DEBIAN13_ROOT:-/var/cache/japanese-desktop-games/debian13}"
 suite=trixie
+[[ "${1:-}" != --in-root || $# -gt 1 ]] || { echo "usage: $0 --in-root COMMAND [ARGS...]" >&2; exit 2; }
 
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "error: making the Debian 13 root needs root, and there is no sudo" >&2; exit 1; }
@@ -72,7 +81,8 @@ cleanup() {
   local status=$? i pid
   # Nothing started inside may outlive the run: it would hold the mounts. This
   # namespace's /proc shows this run's processes only.
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+  for pid in /proc/[0-9]*; do
+    pid="${pid#/proc/}"
     [[ $pid -eq $$ ]] || kill -KILL "$pid" 2>/dev/null || true
   done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
@@ -187,6 +197,14 @@ mount_system "$chroot_dir"
 rm -rf --one-file-system "$chroot_dir/var/tmp/games-ci"
 work="$(mktemp -d "$chroot_dir/var/tmp/games-ci.XXXXXX")"
 inside="${work#"$chroot_dir"}"
+
+if [[ "${1:-}" == --in-root ]]; then
+  shift
+  export GAMES_DEBIAN13_ROOT="$chroot_dir" GAMES_DEBIAN13_WORK="$work" GAMES_DEBIAN13_INSIDE="$inside"
+  export -f run_in
+  "$@"
+  exit
+fi
 
 # A fresh clone of what is committed here.
 git clone -q --no-hardlinks "$root" "$work/src"
