@@ -70,6 +70,7 @@ declare -A why=(
   [orca]="the screen reader that the speech test listens to"
   [speech-dispatcher]="Orca's speech server, played into ALSA's null device in the speech test"
   [speech-dispatcher-espeak-ng]="the voice Orca speaks with in the speech test"
+  [locales]="the Japanese locale Orca runs in, which picks its voice's language (compiled in the test's own folder)"
   [xclip]="the speech test pastes Japanese words into roded"
   [stress-ng]="the load checks keep every core busy while the suite runs"
   [espeak-ng]="the voice tests say every phrase of the games with Debian's Japanese voice"
@@ -89,7 +90,7 @@ packages=("$compiler_package" make cmake qt6-base-dev qt6-base-private-dev fonts
 if ((for_tests)); then
   packages+=(desktop-file-utils appstream librsvg2-bin weston xvfb xauth xdotool x11-utils imagemagick
              dbus at-spi2-core gir1.2-atspi-2.0 python3-gi fcitx5 fcitx5-mozc ibus ibus-mozc python3-xlib libnss-wrapper pulseaudio pulseaudio-utils
-             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng xclip stress-ng espeak-ng sox
+             openbox xfwm4 fonts-dejavu-core lintian man-db orca speech-dispatcher speech-dispatcher-espeak-ng locales xclip stress-ng espeak-ng sox
              gnome-shell mutter xwayland)
 fi
 

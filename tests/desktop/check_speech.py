@@ -49,7 +49,7 @@ def check_no_role_named(spoken, game):
     """The games' phrases come without a role before them: Orca names a notification's
     role ("notification", in Japanese 通知, which Debian's voice cannot read) except in a
     status bar, where the games keep theirs (Qt before 6.8)."""
-    named = [line for line in spoken if line.startswith("notification ")]
+    named = [line for line in spoken if line.startswith(("notification ", "通知 "))]
     check(not named, f"{game}: Orca named the role before {named}")
 
 

@@ -2,9 +2,15 @@
 """The Orca screen reader on a private desktop, and what it said.
 
 Orca speaks through speech-dispatcher, which is pointed at ALSA's null device:
-nothing is heard and nothing waits for a sound card. Every utterance is read
-from Orca's debug log, where it writes each as a `SPEECH OUTPUT: '…'` line.
-Orca writes that log in blocks, so what it said is read once it has quit.
+nothing is heard and nothing waits for a sound card. Orca runs in a Japanese
+locale, as a Japanese player's does: it picks the voice's language from the
+locale, and in C.UTF-8 it would have Debian's English voice say "Japanese
+letter" for each kana (ひらがな: 3.3 s, against 0.9 s in the Japanese voice).
+The locale is compiled into the run's own folder (glibc's LOCPATH), so the
+machine needs only Debian's locale sources (the package locales), and the
+language Orca asks for is checked in its log as it quits. Every utterance is
+read from Orca's debug log, where it writes each as a `SPEECH OUTPUT: '…'`
+line. Orca writes that log in blocks, so what it said is read once it has quit.
 
 Orca refuses to start while another Orca runs as the same user: a check that
 runs Orca runs as an account of its own (account.rerun_as_account).
@@ -12,8 +18,10 @@ runs Orca runs as an account of its own (account.rerun_as_account).
 
 import re
 import shutil
+import subprocess
 import sys
 import time
+from pathlib import Path
 
 from tests.harness.account import write_new
 from tests.harness.checking import CheckFailed, wait_for
@@ -21,6 +29,9 @@ from tests.harness.checking import CheckFailed, wait_for
 # Orca 43: "12:00:00.000 - SPEECH OUTPUT: 'notification 所持金 100.'{'established': False}";
 # Orca 48: "... SPEECH OUTPUT: '所持金 100' {'rate': 50, 'family': {...}}" (the voice after a space).
 SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\s*\{.*\})?\s*$")
+# Orca 43 and 48 with their debug log, at each utterance: "ORCA rate 50, pitch 5.0,
+# volume 10, language ja, punctuation: SOME" (the language it set the voice to).
+VOICE_LINE = re.compile(r"^\s*ORCA rate .*, language (\S*), punctuation")
 
 # ALSA's null device for every program of the desktop: speech-dispatcher's
 # espeak-ng module plays into nothing, at once.
@@ -35,9 +46,26 @@ LogLevel 2
 """
 
 
+# Orca's locale, and glibc's sources it is compiled from.
+LOCALE = "ja_JP.UTF-8"
+LOCALE_SOURCE = Path("/usr/share/i18n/locales/ja_JP")
+
+
 def missing():
     """The programs a screen reader check needs that this machine lacks."""
-    return [p for p in ("orca", "speech-dispatcher") if shutil.which(p) is None]
+    lacking = [p for p in ("orca", "speech-dispatcher", "localedef") if shutil.which(p) is None]
+    if not LOCALE_SOURCE.exists():
+        lacking.append(f"locales ({LOCALE_SOURCE})")
+    return lacking
+
+
+def compile_locale(folder):
+    """The Japanese locale, compiled into folder (for LOCPATH)."""
+    # localedef exits 1 for warnings about the source it still compiles.
+    done = subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(folder / LOCALE)],
+                          env={"PATH": "/usr/bin:/bin:/usr/sbin:/sbin"}, capture_output=True, text=True)
+    if not (folder / LOCALE / "LC_CTYPE").exists():
+        raise CheckFailed(f"localedef made no {LOCALE} (status {done.returncode}): {done.stderr.strip()}")
 
 
 class Orca:
@@ -55,7 +83,8 @@ class Orca:
 
     def env(self):
         # No dconf file and no system bus: settings live in memory for the run.
-        return self.desktop.env(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="0")
+        return self.desktop.env(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="0",
+                                LANG=LOCALE, LOCPATH=str(self.folder / "locale"))
 
     def start(self, timeout=30):
         """Starts speech-dispatcher, then Orca, and waits until Orca has settled: a game
@@ -64,6 +93,8 @@ class Orca:
             raise CheckFailed(f"{', '.join(missing())} missing: scripts/setup.sh --for-tests installs them")
         home = self.desktop.home
         self.folder.mkdir(mode=0o700)
+        (self.folder / "locale").mkdir(mode=0o700)
+        compile_locale(self.folder / "locale")
         write_new(home / ".asoundrc", ASOUNDRC.encode())
         config = home / ".config" / "speech-dispatcher"
         config.mkdir(parents=True, mode=0o700)
@@ -124,14 +155,26 @@ class Orca:
         wait_for("Orca done speaking", quiet, timeout=timeout, interval=0.2)
 
     def stop(self):
-        """Ends Orca (its log is then complete) and speech-dispatcher; returns everything Orca said."""
+        """Ends Orca (its log is then complete) and speech-dispatcher; returns everything Orca said,
+        once its log shows it spoke with the Japanese voice."""
         if self.proc is not None:
             self.desktop.procs.stop(self.proc, timeout=10)
             self.proc = None
         if self.speechd is not None:
             self.desktop.procs.stop(self.speechd)
             self.speechd = None
+        others = {lang for lang in self.voice_languages() if lang != LOCALE.split("_")[0]}
+        if others:
+            raise CheckFailed(f"Orca set its voice to {sorted(others)}, not Japanese: what it said was not "
+                              "what a Japanese player hears")
         return self.spoken()
+
+    def voice_languages(self):
+        """The languages Orca set the voice to, by its log."""
+        if not self.log_file.exists():
+            return set()
+        return {m.group(1) for m in map(VOICE_LINE.search, self.log_file.read_text(errors="replace").splitlines())
+                if m}
 
     def spoken(self):
         """The utterances in Orca's log so far, in order."""
