@@ -78,13 +78,14 @@ class Orca:
         self.debug_log = debug_log
         self.folder = desktop.scratch / "orca"
         self.log_file = self.folder / "debug.out"
+        self.locale_dir = self.folder / "locale"  # LOCPATH of Orca and its speech server
         self.proc = None
         self.speechd = None
 
     def env(self):
         # No dconf file and no system bus: settings live in memory for the run.
         return self.desktop.env(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="0",
-                                LANG=LOCALE, LOCPATH=str(self.folder / "locale"))
+                                LANG=LOCALE, LOCPATH=str(self.locale_dir))
 
     def start(self, timeout=30):
         """Starts speech-dispatcher, then Orca, and waits until Orca has settled: a game
@@ -93,8 +94,8 @@ class Orca:
             raise CheckFailed(f"{', '.join(missing())} missing: scripts/setup.sh --for-tests installs them")
         home = self.desktop.home
         self.folder.mkdir(mode=0o700)
-        (self.folder / "locale").mkdir(mode=0o700)
-        compile_locale(self.folder / "locale")
+        self.locale_dir.mkdir(mode=0o700)
+        compile_locale(self.locale_dir)
         write_new(home / ".asoundrc", ASOUNDRC.encode())
         config = home / ".config" / "speech-dispatcher"
         config.mkdir(parents=True, mode=0o700)
@@ -171,18 +172,15 @@ class Orca:
 
     def voice_languages(self):
         """The languages Orca set the voice to, by its log."""
-        if not self.log_file.exists():
-            return set()
-        return {m.group(1) for m in map(VOICE_LINE.search, self.log_file.read_text(errors="replace").splitlines())
-                if m}
+        return set(self._logged(VOICE_LINE))
 
     def spoken(self):
         """The utterances in Orca's log so far, in order."""
+        return self._logged(SPEECH_LINE)
+
+    def _logged(self, pattern):
+        """The first group of each line of Orca's log the pattern finds, in order."""
         if not self.log_file.exists():
             return []
-        found = []
-        for line in self.log_file.read_text(errors="replace").splitlines():
-            m = SPEECH_LINE.search(line)
-            if m:
-                found.append(m.group(1))
-        return found
+        lines = self.log_file.read_text(errors="replace").splitlines()
+        return [m.group(1) for m in map(pattern.search, lines) if m]
